@@ -1,0 +1,23 @@
+#pragma once
+
+#include "journal/journal_entry.h"
+#include "link/pump_events.h"
+#include "runtimer/run_events.h"
+
+#include <QObject>
+
+// Turns pump events and timed-run steps into journal entries, once each, for every listener
+// of the run's record (the journal file, the history). Poll frames are not entries.
+class RunLog : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    void replyApplied(const pump::Reply& reply);
+    void frameWritten(const pump::Written& written);
+    void lineChanged(const pump::LineEvent& event);
+    void runStep(const run::Event& event);
+
+signals:
+    void entry(const JournalEntry& entry);
+};
