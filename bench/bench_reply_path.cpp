@@ -1,11 +1,13 @@
-// The reply path in one process: bytes into the reply handler's stream, each frame onto real
-// value labels and the trend chart's real picture box, as the window wires them.
+// The reply path in one process: bytes into the pump link's stream, each frame onto real value
+// labels, the record list and the trend chart's real picture box, as the window wires them.
+#include "artwork/fonts.h"
 #include "chart/trend_chart.h"
-#include "link/reply_handler.h"
-#include "panel/fonts.h"
-#include "panel/panel_state.h"
-#include "panel/twips.h"
+#include "link/pump_link.h"
+#include "panel/value_labels.h"
 #include "platform/picture_box.h"
+#include "platform/serial_port.h"
+#include "platform/twips.h"
+#include "records/record_list.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,9 +40,11 @@ struct ReplyPath {
     QLabel LsetP{QStringLiteral("02.0"), &window};
     QLabel LsetF{QStringLiteral("00.0"), &window};
     PictureBox Picture1{&window};
-    PanelState state;
-    TrendChart chart{Picture1, LcurrP, state};
-    ReplyHandler handler{LcurrP, LsetP, LsetF, state, state.savelist, [this] { chart.update(); }};
+    SerialPort port;
+    PumpLink link{port};
+    ValueLabels labels{LcurrP, LsetP, LsetF, [] { return Keypad::Entry::None; }};
+    RecordList savelist;
+    TrendChart chart{Picture1};
 
     ReplyPath()
     {
@@ -55,6 +59,11 @@ struct ReplyPath {
         Picture1.setGeometry(twipsRect(600, 4680, 9975, 2175));
         window.show();
         chart.setUp();
+        QObject::connect(&link, &PumpLink::replyApplied, [this](const pump::Reply& reply) {
+            labels.replyApplied(reply);
+            savelist.replyApplied(reply);
+            chart.replyApplied(reply);
+        });
         QApplication::processEvents();
     }
 };
@@ -69,7 +78,7 @@ void BM_ReplyPath(benchmark::State& state)
     qsizetype at = 0;
     for (auto _ : state) {
         const qsizetype n = std::min(read, replies.size() - at);
-        path.handler.received(QByteArrayView(replies).sliced(at, n));
+        path.link.received(QByteArrayView(replies).sliced(at, n));
         at = (at + n) % replies.size();
     }
     state.SetItemsProcessed(state.iterations() * read / 9);
@@ -90,8 +99,11 @@ void BM_ReplyStreamOnly(benchmark::State& state)
 void BM_ChartUpdateOnly(benchmark::State& state)
 {
     ReplyPath path;
+    pump::Reply reply;
+    reply.code = 'N';
+    reply.value = 1.5;
     for (auto _ : state)
-        path.chart.update();
+        path.chart.replyApplied(reply);
     state.SetItemsProcessed(state.iterations());
 }
 

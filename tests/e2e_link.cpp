@@ -50,12 +50,8 @@ void E2eLink::everyReplyArrivesThroughLineFaults()
 {
     QFETCH(QStringList, fault);
     WindowRig rig;
-    // The same bytes the panel's reply handler gets, in the same order.
-    ReplyStream seen;
-    QList<QByteArray> applied;
-    QObject::connect(&rig.line(), &SerialPort::received, [&](const QByteArray& bytes) {
-        seen.feed(bytes, [&](QByteArrayView frame) { applied << frame.toByteArray(); });
-    });
+    rig.recordReplies();
+    const QByteArrayList& applied = rig.applied;
     QVERIFY(rig.connect(fault));
     // A running pump, so that the replies carry different pressures.
     QVERIFY(rig.line().write("Q00L40.0Y"));

@@ -1,7 +1,7 @@
 #include "link/frames.h"
 #include "panel/keypad.h"
 #include "panel/main_window.h"
-#include "panel/panel_state.h"
+#include "panel/pump_selection.h"
 #include "panel/run_stop.h"
 #include "panel/setpoint_prompts.h"
 #include "support/fake_dialogs.h"
@@ -30,13 +30,13 @@ QStringList shown(const QList<FakeDialogs::Shown>& messages)
 
 // The keypad with plain labels as the window starts them.
 struct KeypadRig {
-    PanelState state;
+    PumpSelection pump;
     QLabel LsetF{QStringLiteral("00.0")};
     QLabel LsetP{QStringLiteral("02.0")};
     QLabel LSetState;
     RecordingSink sink;
     FakeDialogs dialogs;
-    Keypad keypad{state, LsetF, LsetP, LSetState, sink, dialogs};
+    Keypad keypad{LsetF, LsetP, LSetState, pump, sink, dialogs};
 
     void press(QChar key)
     {
@@ -51,7 +51,9 @@ struct KeypadRig {
     QString snapshot() const
     {
         return QStringList{LsetF.text(), LsetP.text(), LSetState.text(),
-                           QStringLiteral("%1 %2").arg(state.lq).arg(state.pr),
+                           QStringLiteral("%1 %2")
+                               .arg(keypad.entry() == Keypad::Entry::Flow)
+                               .arg(keypad.entry() == Keypad::Entry::Pressure),
                            QString::fromLatin1(sink.frames.join(','))}
             .join(QLatin1Char('|'));
     }
@@ -179,7 +181,7 @@ void TestOperatorCommands::keypadFollowsItsStateTable()
     QFETCH(QStringList, afterEachKey);
     QFETCH(QStringList, messages);
     KeypadRig rig;
-    rig.state.Set_Pump_NO = pump;
+    rig.pump.Set_Pump_NO = pump;
     rig.sink.open = lineOpen;
 
     QCOMPARE(keys.size(), afterEachKey.size());
@@ -210,10 +212,10 @@ void TestOperatorCommands::promptsAskWithTheirTextsAndDefaults()
     QFETCH(QString, text);
     QFETCH(QString, title);
     QFETCH(QString, defaultAnswer);
-    PanelState state;
+    PumpSelection pump;
     RecordingSink sink;
     FakeDialogs dialogs;
-    SetpointPrompts prompts(state, sink, dialogs);
+    SetpointPrompts prompts(pump, sink, dialogs);
 
     dialogs.answer(std::nullopt);
     if (prompt == QLatin1String("flow"))
@@ -260,6 +262,7 @@ void TestOperatorCommands::promptAnswers_data()
     row("flow with a decimal comma", "flow", "12,5") << QByteArray() << flowRefused << 7.0 << 1.0 << qint16(5);
     row("flow beyond a double", "flow", "1e400") << QByteArray() << flowRefused << 7.0 << 1.0 << qint16(5);
     row("flow empty", "flow", "") << QByteArray() << QString() << 7.0 << 1.0 << qint16(5);
+    row("flow blanks", "flow", "  ") << QByteArray() << QString() << 7.0 << 1.0 << qint16(5);
     row("flow cancelled", "flow", cancel) << QByteArray() << QString() << 7.0 << 1.0 << qint16(5);
     row("pressure default", "pressure", "2") << QByteArray("Q00P02.0Y") << QString() << 7.0 << 2.0 << qint16(5);
     row("pressure 0.05 rounds up", "pressure", "0.05") << QByteArray("Q00P00.1Y") << QString() << 7.0 << 0.05 << qint16(5);
@@ -267,6 +270,7 @@ void TestOperatorCommands::promptAnswers_data()
     row("negative pressure", "pressure", "-0.01") << QByteArray() << pressureRefused << 7.0 << -0.01 << qint16(5);
     row("pressure not a number", "pressure", "abc") << QByteArray() << pressureRefused << 7.0 << 1.0 << qint16(5);
     row("pressure empty", "pressure", "") << QByteArray() << QString() << 7.0 << 1.0 << qint16(5);
+    row("pressure blanks", "pressure", "\t ") << QByteArray() << QString() << 7.0 << 1.0 << qint16(5);
     row("pressure cancelled", "pressure", cancel) << QByteArray() << QString() << 7.0 << 1.0 << qint16(5);
     row("pump 3", "pump", "3") << QByteArray() << QString() << 7.0 << 1.0 << qint16(3);
     row("pump 2.5 rounds to even", "pump", "2.5") << QByteArray() << QString() << 7.0 << 1.0 << qint16(2);
@@ -280,6 +284,7 @@ void TestOperatorCommands::promptAnswers_data()
     row("pump 40000", "pump", "40000") << QByteArray() << pumpRefused << 7.0 << 1.0 << qint16(5);
     row("pump not a number", "pump", "abc") << QByteArray() << pumpRefused << 7.0 << 1.0 << qint16(5);
     row("pump empty", "pump", "") << QByteArray() << QString() << 7.0 << 1.0 << qint16(5);
+    row("pump blanks", "pump", " ") << QByteArray() << QString() << 7.0 << 1.0 << qint16(5);
     row("pump cancelled", "pump", cancel) << QByteArray() << QString() << 7.0 << 1.0 << qint16(5);
 }
 
@@ -292,15 +297,15 @@ void TestOperatorCommands::promptAnswers()
     QFETCH(double, setliq);
     QFETCH(double, setpresure);
     QFETCH(qint16, pump);
-    PanelState state;
-    state.setliq = 7.0;
-    state.setpresure = 1.0;
-    state.Set_Pump_NO = 5;
-    // An open keypad entry is none of the prompts' business.
-    state.lq = 1;
+    PumpSelection selection{5};
     RecordingSink sink;
     FakeDialogs dialogs;
-    SetpointPrompts prompts(state, sink, dialogs);
+    SetpointPrompts prompts(selection, sink, dialogs);
+    dialogs.answer(QStringLiteral("7"));
+    prompts.flow();
+    dialogs.answer(QStringLiteral("1"));
+    prompts.pressure();
+    sink.frames.clear();
 
     dialogs.answer(answer);
     if (prompt == QLatin1String("flow"))
@@ -312,11 +317,9 @@ void TestOperatorCommands::promptAnswers()
 
     QCOMPARE(sink.frames, frame.isEmpty() ? QByteArrayList{} : QByteArrayList{frame});
     QCOMPARE(shown(dialogs.messages), message.isEmpty() ? QStringList{} : QStringList{message});
-    QCOMPARE(state.setliq, setliq);
-    QCOMPARE(state.setpresure, setpresure);
-    QCOMPARE(state.Set_Pump_NO, pump);
-    QCOMPARE(state.lq, qint16(1));
-    QCOMPARE(state.pr, qint16(0));
+    QCOMPARE(prompts.setliq(), setliq);
+    QCOMPARE(prompts.setpresure(), setpresure);
+    QCOMPARE(selection.Set_Pump_NO, pump);
 }
 
 void TestOperatorCommands::everyFrameIsNineCharacters()
@@ -324,7 +327,7 @@ void TestOperatorCommands::everyFrameIsNineCharacters()
     // Every pump number answer followed by keyed extremes, and every flow and pressure answer
     // near the limits, zero and beyond: what goes out is always a whole frame.
     KeypadRig rig;
-    SetpointPrompts prompts(rig.state, rig.sink, rig.dialogs);
+    SetpointPrompts prompts(rig.pump, rig.sink, rig.dialogs);
     QLabel Lstate;
     RunStop runStop(Lstate, rig.sink);
     const QStringList pumps{"-0.5", "0", "98.5", "99", "99.49", "99.5", "100", "-1", "32767", "-32768", "40000"};

@@ -1,6 +1,6 @@
-#include "link/reply_handler.h"
+#include "link/pump_link.h"
 #include "panel/main_window.h"
-#include "panel/panel_state.h"
+#include "platform/serial_port.h"
 #include "records/record_file.h"
 #include "records/record_list.h"
 #include "records/record_viewer.h"
@@ -173,11 +173,12 @@ void TestRecords::numericCurrentPressureRepliesFillTheRecordList_data()
 void TestRecords::numericCurrentPressureRepliesFillTheRecordList()
 {
     QFETCH(QByteArray, replies);
-    QLabel LcurrP, LsetP, LsetF;
-    PanelState state;
-    ReplyHandler handler(LcurrP, LsetP, LsetF, state, state.savelist, [] {});
-    handler.received(replies);
-    QTEST(contents(state.savelist), "recorded");
+    SerialPort port;
+    PumpLink link(port);
+    RecordList savelist;
+    QObject::connect(&link, &PumpLink::replyApplied, [&](const pump::Reply& reply) { savelist.replyApplied(reply); });
+    link.received(replies);
+    QTEST(contents(savelist), "recorded");
 }
 
 void TestRecords::saveWritesFiveValueTextsToALineThenLoadShowsTheLast_data()

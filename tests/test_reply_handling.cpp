@@ -1,20 +1,50 @@
 #include "link/frames.h"
-#include "link/reply_handler.h"
+#include "link/pump_link.h"
 #include "link/reply_stream.h"
-#include "panel/panel_state.h"
+#include "panel/value_labels.h"
+#include "platform/serial_port.h"
 
 #include <QLabel>
 #include <QtTest>
 
 using Chunks = QList<QByteArray>;
 
+namespace {
+
+// The reply path's room: the link that reads the line, and the value labels that listen to it.
+struct ReplyRoom {
+    SerialPort port;
+    PumpLink link{port};
+    QLabel LcurrP{QStringLiteral("00.0")}, LsetP{QStringLiteral("02.0")}, LsetF{QStringLiteral("00.0")};
+    Keypad::Entry entry = Keypad::Entry::None;
+    ValueLabels labels{LcurrP, LsetP, LsetF, [this] { return entry; }};
+    QList<pump::Reply> replies;
+
+    ReplyRoom()
+    {
+        QObject::connect(&link, &PumpLink::replyApplied, [this](const pump::Reply& reply) {
+            labels.replyApplied(reply);
+            replies << reply;
+        });
+        QObject::connect(&link, &PumpLink::lineChanged, [this](const pump::LineEvent& event) { labels.lineChanged(event); });
+    }
+};
+
+bool isGrey(const QLabel& label)
+{
+    return label.palette().color(QPalette::WindowText) == QColor(128, 128, 128);
+}
+
+} // namespace
+
 class TestReplyHandling : public QObject {
     Q_OBJECT
 private slots:
     void repliesReachTheirLabelsThenTheChart_data();
     void repliesReachTheirLabelsThenTheChart();
-    void chartSamplesAfterTheLabelIsWritten();
+    void replyEventsCarryTheFrameAndItsValue();
     void openKeypadEntryOwnsItsLabel();
+    void lineGoesStaleAfterThreeUnansweredPollsAndFreshWithTheNextReply();
     void streamNeverHoldsMoreThanAFramesWorth();
     void frameBuilding_data();
     void frameBuilding();
@@ -57,50 +87,83 @@ void TestReplyHandling::repliesReachTheirLabelsThenTheChart_data()
 void TestReplyHandling::repliesReachTheirLabelsThenTheChart()
 {
     QFETCH(Chunks, chunks);
-    QLabel LcurrP(QStringLiteral("00.0")), LsetP(QStringLiteral("02.0")), LsetF(QStringLiteral("00.0"));
-    PanelState state;
-    int samples = 0;
-    ReplyHandler handler(LcurrP, LsetP, LsetF, state, state.savelist, [&] { ++samples; });
+    ReplyRoom room;
 
     for (const QByteArray& chunk : chunks)
-        handler.received(chunk);
+        room.link.received(chunk);
 
-    QTEST(LcurrP.text(), "LcurrP");
-    QTEST(LsetP.text(), "LsetP");
-    QTEST(LsetF.text(), "LsetF");
-    QTEST(samples, "samples");
+    QTEST(room.LcurrP.text(), "LcurrP");
+    QTEST(room.LsetP.text(), "LsetP");
+    QTEST(room.LsetF.text(), "LsetF");
+    QTEST(int(room.replies.size()), "samples");
 }
 
-void TestReplyHandling::chartSamplesAfterTheLabelIsWritten()
+void TestReplyHandling::replyEventsCarryTheFrameAndItsValue()
 {
-    QLabel LcurrP(QStringLiteral("00.0")), LsetP, LsetF;
-    PanelState state;
-    QStringList sampled;
-    ReplyHandler handler(LcurrP, LsetP, LsetF, state, state.savelist, [&] { sampled << LcurrP.text(); });
+    ReplyRoom room;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    room.link.received("Q07N01.5YQ00P0150YQ00NabcdY");
 
-    handler.received("Q00N01.5YQ00P01.0YQ00N00.9Y");
-
-    QCOMPARE(sampled, (QStringList{"01.5", "01.5", "00.9"}));
+    QCOMPARE(room.replies.size(), 3);
+    const pump::Reply& first = room.replies[0];
+    QCOMPARE(first.frame, QByteArray("Q07N01.5Y"));
+    QCOMPARE(first.code, 'N');
+    QCOMPARE(first.pump, QByteArray("07"));
+    QCOMPARE(first.valueText, QStringLiteral("01.5"));
+    QCOMPARE(first.value, std::optional<double>(1.5));
+    QVERIFY(first.atMs >= before && first.atMs <= QDateTime::currentMSecsSinceEpoch());
+    // The value field as it stands: character 7 is read here; the label rule is the label's.
+    QCOMPARE(room.replies[1].valueText, QStringLiteral("0150"));
+    QCOMPARE(room.LsetP.text(), QStringLiteral("01.0"));
+    QCOMPARE(room.replies[2].value, std::nullopt);
 }
 
 void TestReplyHandling::openKeypadEntryOwnsItsLabel()
 {
-    QLabel LcurrP(QStringLiteral("00.0")), LsetP(QStringLiteral("02.0")), LsetF(QStringLiteral("1"));
-    PanelState state;
-    state.lq = 1;
-    int samples = 0;
-    ReplyHandler handler(LcurrP, LsetP, LsetF, state, state.savelist, [&] { ++samples; });
+    ReplyRoom room;
+    room.LsetF.setText(QStringLiteral("1"));
+    room.entry = Keypad::Entry::Flow;
 
-    handler.received("Q00L12.3YQ00P01.5Y");
-    QCOMPARE(LsetF.text(), QStringLiteral("1"));
-    QCOMPARE(LsetP.text(), QStringLiteral("01.5"));
-    QCOMPARE(samples, 2);
+    room.link.received("Q00L12.3YQ00P01.5Y");
+    QCOMPARE(room.LsetF.text(), QStringLiteral("1"));
+    QCOMPARE(room.LsetP.text(), QStringLiteral("01.5"));
+    QCOMPARE(room.replies.size(), 2);
 
-    state.lq = 0;
-    state.pr = 1;
-    handler.received("Q00L12.3YQ00P01.0Y");
-    QCOMPARE(LsetF.text(), QStringLiteral("12.3"));
-    QCOMPARE(LsetP.text(), QStringLiteral("01.5"));
+    room.entry = Keypad::Entry::Pressure;
+    room.link.received("Q00L12.3YQ00P01.0Y");
+    QCOMPARE(room.LsetF.text(), QStringLiteral("12.3"));
+    QCOMPARE(room.LsetP.text(), QStringLiteral("01.5"));
+}
+
+void TestReplyHandling::lineGoesStaleAfterThreeUnansweredPollsAndFreshWithTheNextReply()
+{
+    ReplyRoom room;
+    room.LcurrP.setText(QStringLiteral("01.5"));
+    QList<pump::LineState> states;
+    QObject::connect(&room.link, &PumpLink::lineChanged, [&](const pump::LineEvent& event) { states << event.state; });
+    const auto lastState = [&] { return states.last(); };
+
+    for (int poll = 1; poll <= 3; ++poll)
+        room.link.pollDue();
+    QCOMPARE(states.size(), 0);
+    room.link.pollDue(); // the fourth falls due with three unanswered
+    QCOMPARE(states.size(), 1);
+    QCOMPARE(lastState(), pump::LineState::Stale);
+    QVERIFY(isGrey(room.LcurrP) && isGrey(room.LsetP) && isGrey(room.LsetF));
+    QCOMPARE(room.LcurrP.text(), QStringLiteral("01.5"));
+    room.link.pollDue();
+    QCOMPARE(states.size(), 1); // told once
+
+    room.link.received("Q00L12.3Y");
+    QCOMPARE(states.size(), 2);
+    QCOMPARE(lastState(), pump::LineState::Fresh);
+    QVERIFY(!isGrey(room.LcurrP) && !isGrey(room.LsetF));
+    // One reply in time keeps the line fresh, and fresh follows only stale.
+    for (int poll = 1; poll <= 3; ++poll)
+        room.link.pollDue();
+    room.link.received("Q00N01.5Y");
+    room.link.pollDue();
+    QCOMPARE(states.size(), 2);
 }
 
 void TestReplyHandling::streamNeverHoldsMoreThanAFramesWorth()

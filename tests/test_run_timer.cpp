@@ -1,6 +1,5 @@
 #include "link/frames.h"
 #include "panel/main_window.h"
-#include "panel/panel_state.h"
 #include "platform/qt_dialogs.h"
 #include "runtimer/run_timer.h"
 #include "support/fake_dialogs.h"
@@ -20,12 +19,20 @@ namespace {
 // The run timer with plain labels, a recording sink and a timer that only the test fires.
 struct Rig {
     explicit Rig(Dialogs* dialogs = nullptr)
-        : timer(state, Timer1, RunClock{lhour, lmin, lsed, Label1, Label2, Label3}, sink,
-                dialogs ? *dialogs : fake)
+        : timer(Timer1, RunClock{lhour, lmin, lsed, Label1, Label2, Label3}, sink, dialogs ? *dialogs : fake)
     {
         Timer1.setInterval(1000);
         for (QLabel* label : clock())
             label->hide();
+        QObject::connect(&timer, &RunTimer::stepped, [this](const run::Event& event) {
+            static const char* const names[] = {"start", "pause", "continue", "stop", "finished"};
+            steps << QStringLiteral("%1:%2").arg(QLatin1String(names[int(event.step)])).arg(event.elapsedSeconds);
+        });
+    }
+    void setTime(const QString& minutes)
+    {
+        fake.answer(minutes);
+        timer.set();
     }
 
     QList<QLabel*> clock() { return {&lhour, &lmin, &lsed, &Label1, &Label2, &Label3}; }
@@ -73,7 +80,6 @@ struct Rig {
         return {};
     }
 
-    PanelState state;
     QTimer Timer1;
     QWidget window; // never shown: the labels' visibility is their own
     QLabel lhour{QStringLiteral("00"), &window};
@@ -85,6 +91,7 @@ struct Rig {
     RecordingSink sink;
     FakeDialogs fake;
     RunTimer timer;
+    QStringList steps; // the run's announced steps, "start:0", "finished:60"
 };
 
 QAction* item(QMainWindow& window, const char* name)
@@ -132,49 +139,50 @@ void TestRunTimer::commandsAndTicks_data()
     QTest::addColumn<bool>("running");
     QTest::addColumn<bool>("clockShown");
     QTest::addColumn<QString>("captions");
+    QTest::addColumn<QString>("steps");
 
     QTest::newRow("start shows the clock as it stood")
-        << "start" << "R" << 0 << 0.0 << true << true << "00 00 00";
+        << "start" << "R" << 0 << 0.0 << true << true << "00 00 00" << "start:0";
     QTest::newRow("start without a set time stops at the first tick")
-        << "start tick" << "R S" << 0 << 0.0 << false << true << "0 0 1";
+        << "start tick" << "R S" << 0 << 0.0 << false << true << "0 0 1" << "start:0 finished:1";
     QTest::newRow("set time 1 still runs at 59 s")
-        << "set=1 start tick*59" << "R" << 59 << 1.0 << true << true << "0 0 59";
+        << "set=1 start tick*59" << "R" << 59 << 1.0 << true << true << "0 0 59" << "start:0";
     QTest::newRow("set time 1 stops at 60 s")
-        << "set=1 start tick*60" << "R S" << 0 << 1.0 << false << true << "0 1 0";
+        << "set=1 start tick*60" << "R S" << 0 << 1.0 << false << true << "0 1 0" << "start:0 finished:60";
     QTest::newRow("half a minute stops at 30 s")
-        << "set=0.5 start tick*30" << "R S" << 0 << 0.5 << false << true << "0 0 30";
+        << "set=0.5 start tick*30" << "R S" << 0 << 0.5 << false << true << "0 0 30" << "start:0 finished:30";
     QTest::newRow("negative set time stops at the first tick")
-        << "set=-2 start tick" << "R S" << 0 << -2.0 << false << true << "0 0 1";
+        << "set=-2 start tick" << "R S" << 0 << -2.0 << false << true << "0 0 1" << "start:0 finished:1";
     QTest::newRow("hours, minutes and seconds without leading zeros")
-        << "set=100 start tick*3725" << "R" << 3725 << 100.0 << true << true << "1 2 5";
+        << "set=100 start tick*3725" << "R" << 3725 << 100.0 << true << true << "1 2 5" << "start:0";
     QTest::newRow("run beyond 32767 s")
-        << "set=600 start tick*36000" << "R S" << 0 << 600.0 << false << true << "10 0 0";
+        << "set=600 start tick*36000" << "R S" << 0 << 600.0 << false << true << "10 0 0" << "start:0 finished:36000";
     QTest::newRow("pause and continue keep the count")
-        << "set=1 start tick*20 pause continue tick*40" << "R S R S" << 0 << 1.0 << false << true << "0 1 0";
+        << "set=1 start tick*20 pause continue tick*40" << "R S R S" << 0 << 1.0 << false << true << "0 1 0" << "start:0 pause:20 continue:20 finished:60";
     QTest::newRow("pause while idle still sends stop")
-        << "pause" << "S" << 0 << 0.0 << false << false << "00 00 00";
+        << "pause" << "S" << 0 << 0.0 << false << false << "00 00 00" << "pause:0";
     QTest::newRow("continue without start runs with the clock hidden")
-        << "set=0.05 continue tick*3" << "R S" << 0 << 0.05 << false << false << "0 0 3";
+        << "set=0.05 continue tick*3" << "R S" << 0 << 0.05 << false << false << "0 0 3" << "continue:0 finished:3";
     QTest::newRow("end then continue stops at the next tick, counting on")
-        << "set=1 start tick*5 end continue tick" << "R S R S" << 0 << 0.0 << false << false << "0 0 6";
+        << "set=1 start tick*5 end continue tick" << "R S R S" << 0 << 0.0 << false << false << "0 0 6" << "start:0 stop:5 continue:5 finished:6";
     QTest::newRow("second start counts from zero")
-        << "set=1 start tick*40 start tick*60" << "R R S" << 0 << 1.0 << false << true << "0 1 0";
+        << "set=1 start tick*40 start tick*60" << "R R S" << 0 << 1.0 << false << true << "0 1 0" << "start:0 start:0 finished:60";
     QTest::newRow("set time cut below the count stops at the next tick")
-        << "set=1 start tick*40 set=0.5 tick" << "R S" << 0 << 0.5 << false << true << "0 0 41";
+        << "set=1 start tick*40 set=0.5 tick" << "R S" << 0 << 0.5 << false << true << "0 0 41" << "start:0 finished:41";
     QTest::newRow("end after the auto-stop")
-        << "start tick end" << "R S S" << 0 << 0.0 << false << false << "0 0 1";
+        << "start tick end" << "R S S" << 0 << 0.0 << false << false << "0 0 1" << "start:0 finished:1 stop:0";
 
     // A frame the line refuses: the operator has been told by the writer.
     QTest::newRow("start refused starts nothing")
-        << "set=1 close start" << "" << 0 << 1.0 << false << false << "00 00 00";
+        << "set=1 close start" << "" << 0 << 1.0 << false << false << "00 00 00" << "";
     QTest::newRow("second start refused keeps counting; failed auto-stop still stops")
-        << "set=1 start tick*10 close start tick*50" << "R" << 0 << 1.0 << false << true << "0 1 0";
+        << "set=1 start tick*10 close start tick*50" << "R" << 0 << 1.0 << false << true << "0 1 0" << "start:0 finished:60";
     QTest::newRow("continue refused stays paused")
-        << "set=1 start tick*10 pause close continue" << "R S" << 10 << 1.0 << false << true << "0 0 10";
+        << "set=1 start tick*10 pause close continue" << "R S" << 10 << 1.0 << false << true << "0 0 10" << "start:0 pause:10";
     QTest::newRow("pause refused still stops the clock")
-        << "set=1 start tick close pause" << "R" << 1 << 1.0 << false << true << "0 0 1";
+        << "set=1 start tick close pause" << "R" << 1 << 1.0 << false << true << "0 0 1" << "start:0 pause:1";
     QTest::newRow("end refused still ends")
-        << "set=1 start tick close end" << "R" << 1 << 0.0 << false << false << "0 0 1";
+        << "set=1 start tick close end" << "R" << 1 << 0.0 << false << false << "0 0 1" << "start:0 stop:1";
 }
 
 void TestRunTimer::commandsAndTicks()
@@ -191,13 +199,14 @@ void TestRunTimer::commandsAndTicks()
     const QString fault = rig.run(script);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(rig.sent(), frames);
-    QCOMPARE(rig.state.tset, tset);
-    QCOMPARE(rig.state.timeset, timeset);
+    QCOMPARE(rig.timer.tset(), tset);
+    QCOMPARE(rig.timer.timeset(), timeset);
     QCOMPARE(rig.Timer1.isActive(), running);
     QCOMPARE(rig.Timer1.interval(), 1000);
     for (QLabel* label : rig.clock())
         QCOMPARE(!label->isHidden(), clockShown);
     QCOMPARE(rig.captions(), captions);
+    QTEST(rig.steps.join(' '), "steps");
     QVERIFY(rig.fake.messages.isEmpty());
 }
 
@@ -229,15 +238,15 @@ void TestRunTimer::setPromptAnswers()
     QFETCH(double, timeset);
     QFETCH(bool, refused);
     Rig rig;
-    rig.state.timeset = 7.0;
+    rig.setTime(QStringLiteral("7"));
     rig.fake.answer(answer);
 
     rig.timer.set();
-    QCOMPARE(rig.fake.prompts.size(), 1);
-    QCOMPARE(rig.fake.prompts[0].text, QStringLiteral("请输入设定时间 单位 分 "));
-    QCOMPARE(rig.fake.prompts[0].title, QStringLiteral("时间设定"));
-    QCOMPARE(rig.fake.prompts[0].defaultAnswer, QStringLiteral("0"));
-    QCOMPARE(rig.state.timeset, timeset);
+    QCOMPARE(rig.fake.prompts.size(), 2);
+    QCOMPARE(rig.fake.prompts[1].text, QStringLiteral("请输入设定时间 单位 分 "));
+    QCOMPARE(rig.fake.prompts[1].title, QStringLiteral("时间设定"));
+    QCOMPARE(rig.fake.prompts[1].defaultAnswer, QStringLiteral("0"));
+    QCOMPARE(rig.timer.timeset(), timeset);
     QCOMPARE(rig.fake.messages.size(), refused ? 1 : 0);
     if (refused) {
         QCOMPARE(rig.fake.messages[0].text, QStringLiteral("时间设定错误!"));
@@ -254,25 +263,28 @@ void TestRunTimer::runCountsOnWhileTheSetPromptIsOpen()
     Rig rig(&dialogs);
     rig.Timer1.setInterval(10);
     QObject::connect(&rig.Timer1, &QTimer::timeout, [&] { rig.timer.tick(); });
-    rig.state.timeset = 10.0;
-    rig.timer.start();
-
+    // The first prompt sets ten minutes at once; the second is answered once the run counted on.
+    QString answer = QStringLiteral("10");
     qint32 countedWhileOpen = -1;
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [&] {
         auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (!prompt || rig.state.tset < 5)
+        if (!prompt || (rig.Timer1.isActive() && rig.timer.tset() < 5))
             return;
-        countedWhileOpen = rig.state.tset;
-        prompt->setTextValue(QStringLiteral("2"));
+        countedWhileOpen = rig.timer.tset();
+        prompt->setTextValue(answer);
         prompt->accept();
     });
     answerer.start(20);
-    const qint32 before = rig.state.tset;
+    rig.timer.set();
+    QCOMPARE(rig.timer.timeset(), 10.0);
+    rig.timer.start();
+    answer = QStringLiteral("2");
+    const qint32 before = rig.timer.tset();
     rig.timer.set();
 
     QVERIFY(countedWhileOpen >= before + 5);
-    QCOMPARE(rig.state.timeset, 2.0);
+    QCOMPARE(rig.timer.timeset(), 2.0);
     QVERIFY(rig.Timer1.isActive());
 }
 

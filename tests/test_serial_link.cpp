@@ -1,48 +1,61 @@
 #include "link/command_writer.h"
 #include "link/frames.h"
-#include "link/link_health.h"
 #include "link/port_connection.h"
+#include "link/pump_link.h"
 #include "platform/serial_port.h"
 #include "support/fake_dialogs.h"
 #include "support/pty_pair.h"
 
-#include <QLabel>
-#include <QMenu>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 namespace {
 
-// The port command's room: the line, the dialogs, the menus it switches on and the poll timer.
+// The port command's room: the line and its link, the dialogs and the poll timer; the line's
+// states as the link tells them.
 struct Fixture {
     SerialPort port;
+    PumpLink link{port};
     FakeDialogs dialogs;
-    QLabel LcurrP, LsetP, LsetF;
-    LinkHealth health{LcurrP, LsetP, LsetF};
-    QMenu file, settime;
-    QTimer Timer2;
-    PortConnection connection{port, dialogs, health, {&file, &settime}, Timer2};
+    QTimer pollTimer;
+    PortConnection connection{link, dialogs, pollTimer};
+    CommandWriter keypad{link, pump::Origin::Keypad, connection, dialogs};
+    QList<pump::LineEvent> states;
+    QByteArrayList written;
 
     Fixture()
     {
-        for (QMenu* menu : {&file, &settime}) {
-            menu->setEnabled(false);
-            menu->menuAction()->setEnabled(false);
-        }
-        Timer2.setInterval(1500);
+        pollTimer.setInterval(1500);
+        QObject::connect(&link, &PumpLink::lineChanged, [this](const pump::LineEvent& event) { states << event; });
+        QObject::connect(&link, &PumpLink::frameWritten, [this](const pump::Written& frame) { written << frame.frame; });
     }
     bool polling() const
     {
-        return file.isEnabled() && settime.menuAction()->isEnabled() && Timer2.isActive();
+        return pollTimer.isActive() && !states.isEmpty() && states.first().state == pump::LineState::Opened;
     }
     void open(const QString& answer)
     {
         dialogs.answer(answer);
         connection.portCommand();
     }
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const FakeDialogs::Shown& shown : dialogs.messages)
+            texts << shown.text.section(QLatin1Char('\n'), 0, 0);
+        return texts;
+    }
+    QList<pump::LineState> stateList() const
+    {
+        QList<pump::LineState> list;
+        for (const pump::LineEvent& event : states)
+            list << event.state;
+        return list;
+    }
 };
+
+using States = QList<pump::LineState>;
 
 } // namespace
 
@@ -60,8 +73,11 @@ private slots:
     void pollAndRepliesCrossTheLine();
     void lostLineIsToldOnceAndStopsWrites();
     void commandWithoutOpenPortIsRefusedAndTold();
+    void commandOnALineJustLostIsToldAsTheLossAlone();
     void lostLineIsReopenedByThePollWhenItIsBack();
-    void valuesGoStaleAfterThreeUnansweredPolls();
+    void sameDeviceWhoseLinkHasGoneKeepsTheLine();
+    void lostLineGoesOnBeingReopenedWhateverThePortAnswer_data();
+    void lostLineGoesOnBeingReopenedWhateverThePortAnswer();
 };
 
 void TestSerialLink::portCommandOpensTheLineAt9600_8N1()
@@ -138,9 +154,8 @@ void TestSerialLink::answersThatOpenNothing()
     f.connection.portCommand();
 
     QVERIFY(!f.port.isOpen());
-    QVERIFY(!f.file.isEnabled());
-    QVERIFY(!f.file.menuAction()->isEnabled());
-    QVERIFY(!f.Timer2.isActive());
+    QVERIFY(f.states.isEmpty());
+    QVERIFY(!f.pollTimer.isActive());
     if (message.isEmpty()) {
         QVERIFY(f.dialogs.messages.isEmpty());
         return;
@@ -218,36 +233,56 @@ void TestSerialLink::lostLineIsToldOnceAndStopsWrites()
     auto pty = std::make_unique<PtyPair>();
     Fixture f;
     f.open(pty->device());
-    QSignalSpy lost(&f.port, &SerialPort::lineLost);
-    QObject::connect(&f.port, &SerialPort::lineLost, [&](const QString& reason) { f.connection.lineLost(reason); });
 
     pty.reset();
-    QTRY_COMPARE(lost.size(), 1);
+    QTRY_COMPARE(f.messages().size(), 1);
     QTest::qWait(200);
-    QCOMPARE(lost.size(), 1);
+    QCOMPARE(f.stateList(), (States{pump::LineState::Opened, pump::LineState::Lost}));
+    QCOMPARE(f.states[1].device, f.port.device());
     QVERIFY(!f.port.isOpen());
     QCOMPARE(f.dialogs.messages.size(), 1);
-    QVERIFY(f.dialogs.messages[0].text.startsWith(QStringLiteral("串口连接中断：")));
+    QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("串口连接中断：%1 %2").arg(f.port.device(), f.states[1].reason));
     QCOMPARE(f.dialogs.messages[0].title, QStringLiteral("通信错误"));
-    QVERIFY(!f.port.write(frames::kPoll));
+    QVERIFY(!f.link.write(frames::kPoll, pump::Origin::Poll));
 }
 
 void TestSerialLink::commandWithoutOpenPortIsRefusedAndTold()
 {
-    SerialPort port;
-    FakeDialogs dialogs;
-    CommandWriter writer(port, dialogs);
-
-    QVERIFY(!writer.send(frames::kRun));
-    QCOMPARE(dialogs.messages.size(), 1);
-    QCOMPARE(dialogs.messages[0].text, QStringLiteral("串口未打开，命令未发送"));
-    QCOMPARE(dialogs.messages[0].title, QStringLiteral("通信错误"));
+    Fixture f;
+    QVERIFY(!f.keypad.send(frames::kRun));
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("串口未打开，命令未发送")});
+    QCOMPARE(f.dialogs.messages[0].title, QStringLiteral("通信错误"));
+    QVERIFY(f.written.isEmpty());
 
     PtyPair pty;
-    QVERIFY(port.open(pty.device(), *LineSettings::parse(QStringLiteral("9600,n,8,1"))));
-    QVERIFY(writer.send(frames::kRun));
+    f.open(pty.device());
+    QVERIFY(f.keypad.send(frames::kRun));
     QCOMPARE(pty.readAtLeast(9, 2000), frames::kRun);
-    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.written, QByteArrayList{frames::kRun});
+}
+
+void TestSerialLink::commandOnALineJustLostIsToldAsTheLossAlone()
+{
+    auto pty = std::make_unique<PtyPair>();
+    Fixture f;
+    f.open(pty->device());
+    // A key pressed after the line broke but before the operator has heard of it.
+    bool sent = true;
+    QObject::connect(&f.link, &PumpLink::lineChanged, [&](const pump::LineEvent& event) {
+        if (event.state == pump::LineState::Lost)
+            sent = f.keypad.send(frames::kRun);
+    });
+
+    pty.reset();
+    QTRY_COMPARE(f.messages().size(), 1);
+    QTest::qWait(100);
+    QVERIFY(!sent);
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("串口连接中断：%1 %2").arg(f.port.device(), f.states[1].reason)});
+
+    // Once told, a command on the lost line is refused as not sent.
+    QVERIFY(!f.keypad.send(frames::kStop));
+    QCOMPARE(f.messages().last(), QStringLiteral("串口未打开，命令未发送"));
 }
 
 void TestSerialLink::lostLineIsReopenedByThePollWhenItIsBack()
@@ -259,52 +294,84 @@ void TestSerialLink::lostLineIsReopenedByThePollWhenItIsBack()
     QVERIFY(QFile::link(first->device(), link));
     Fixture f;
     f.open(link);
-    QObject::connect(&f.port, &SerialPort::lineLost, [&](const QString& reason) { f.connection.lineLost(reason); });
 
     first.reset();
+    QVERIFY(QFile::remove(link));
     QTRY_VERIFY(!f.port.isOpen());
-    QVERIFY(f.health.isStale());
     f.connection.pollTick(); // still gone: nothing, and nothing more told
     QVERIFY(!f.port.isOpen());
-    QCOMPARE(f.dialogs.messages.size(), 1);
+    QTRY_COMPARE(f.dialogs.messages.size(), 1);
 
     PtyPair second;
-    QVERIFY(QFile::remove(link) && QFile::link(second.device(), link));
+    QVERIFY(QFile::link(second.device(), link));
     f.connection.pollTick();
     QVERIFY(f.port.isOpen());
     QCOMPARE(second.readAtLeast(9, 2000), frames::kPoll);
     QCOMPARE(second.line().baud, 9600);
-    QVERIFY(f.health.isStale()); // until a reply frame is applied
-    f.health.frameApplied();
-    QVERIFY(!f.health.isStale());
+    QCOMPARE(f.stateList(), (States{pump::LineState::Opened, pump::LineState::Lost, pump::LineState::Back}));
+    QCOMPARE(f.states.last().device, link);
     QCOMPARE(f.dialogs.messages.size(), 1);
 }
 
-void TestSerialLink::valuesGoStaleAfterThreeUnansweredPolls()
+void TestSerialLink::sameDeviceWhoseLinkHasGoneKeepsTheLine()
 {
-    QLabel LcurrP(QStringLiteral("01.5")), LsetP(QStringLiteral("02.0")), LsetF(QStringLiteral("10.0"));
-    const QColor normal = LcurrP.palette().color(QPalette::WindowText);
-    LinkHealth health(LcurrP, LsetP, LsetF);
-    const auto textColour = [](QLabel& label) { return label.palette().color(QPalette::WindowText); };
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("pump"));
+    PtyPair pty;
+    QVERIFY(QFile::link(pty.device(), link));
+    Fixture f;
+    f.open(link);
+    QVERIFY(QFile::remove(link));
 
-    for (int poll = 1; poll <= 3; ++poll)
-        health.pollDue();
-    QVERIFY(!health.isStale());
-    health.pollDue(); // the fourth falls due with three unanswered
-    QVERIFY(health.isStale());
-    for (QLabel* label : {&LcurrP, &LsetP, &LsetF})
-        QVERIFY(textColour(*label) != normal);
-    QCOMPARE(LcurrP.text(), QStringLiteral("01.5"));
+    f.open(link);
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("无法打开串口 %1：设备不存在").arg(link)});
+    QVERIFY(f.port.isOpen());
+    QCOMPARE(f.stateList(), States{pump::LineState::Opened});
+    f.connection.pollTick();
+    QCOMPARE(pty.readAtLeast(9, 2000), frames::kPoll);
+}
 
-    health.frameApplied();
-    QVERIFY(!health.isStale());
-    QCOMPARE(textColour(LsetF), normal);
-    // One reply in time keeps the values fresh.
-    for (int poll = 1; poll <= 3; ++poll)
-        health.pollDue();
-    health.frameApplied();
-    health.pollDue();
-    QVERIFY(!health.isStale());
+void TestSerialLink::lostLineGoesOnBeingReopenedWhateverThePortAnswer_data()
+{
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<QString>("message"); // empty when nothing is shown
+    QTest::newRow("Cancel") << std::optional<QString>() << QString();
+    QTest::newRow("blanks") << std::optional<QString>(" ") << QString();
+    QTest::newRow("invalid") << std::optional<QString>("abc") << QStringLiteral("端口号无效：abc");
+    QTest::newRow("another device that fails")
+        << std::optional<QString>("/dev/ttyNoSuchDevice") << QStringLiteral("无法打开串口 /dev/ttyNoSuchDevice：设备不存在");
+    QTest::newRow("the lost device, still gone") << std::optional<QString>("LINK") << QStringLiteral("无法打开串口 LINK：设备不存在");
+}
+
+void TestSerialLink::lostLineGoesOnBeingReopenedWhateverThePortAnswer()
+{
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("pump"));
+    auto first = std::make_unique<PtyPair>();
+    QVERIFY(QFile::link(first->device(), link));
+    Fixture f;
+    f.open(link);
+    first.reset();
+    QVERIFY(QFile::remove(link));
+    QTRY_COMPARE(f.dialogs.messages.size(), 1);
+
+    if (answer)
+        answer = answer->replace(QStringLiteral("LINK"), link);
+    f.dialogs.answer(answer);
+    f.connection.portCommand();
+    const QStringList told = f.messages().mid(1);
+    QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{QString(message).replace(QStringLiteral("LINK"), link)});
+
+    PtyPair second;
+    QVERIFY(QFile::link(second.device(), link));
+    f.connection.pollTick();
+    QVERIFY(f.port.isOpen());
+    QCOMPARE(second.readAtLeast(9, 2000), frames::kPoll);
+    QCOMPARE(f.stateList(), (States{pump::LineState::Opened, pump::LineState::Lost, pump::LineState::Back}));
+    QTest::qWait(50);
+    QCOMPARE(f.messages().mid(1), told); // no loss told a second time
 }
 
 QTEST_MAIN(TestSerialLink)

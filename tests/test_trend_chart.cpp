@@ -1,6 +1,6 @@
 #include "chart/trend_chart.h"
 #include "panel/main_window.h"
-#include "panel/panel_state.h"
+#include "platform/text_rules.h"
 #include "platform/picture_box.h"
 #include "support/fake_dialogs.h"
 #include "support/menu_bar.h"
@@ -54,12 +54,10 @@ int redsRightOf(const QImage& image, double x)
     return countColour(image.copy(left, 0, image.width() - left, image.height()), kRed);
 }
 
-// The chart on its own picture box, white and black as the window sets it.
+// The chart on its own picture box, white and black as the window sets it, fed reply events.
 struct Chart {
-    PanelState state;
-    QLabel LcurrP{QStringLiteral("00.0")};
     PictureBox Picture1;
-    TrendChart chart{Picture1, LcurrP, state};
+    TrendChart chart{Picture1};
 
     Chart()
     {
@@ -70,10 +68,18 @@ struct Chart {
         Picture1.show();
         chart.setUp();
     }
+    // A current-pressure reply that makes the window show this caption.
     void sample(const QString& caption)
     {
-        LcurrP.setText(caption);
-        chart.update();
+        reply('N', caption);
+    }
+    void reply(char code, const QString& valueText)
+    {
+        pump::Reply event;
+        event.code = code;
+        event.valueText = valueText;
+        event.value = textrules::toNumber(valueText);
+        chart.replyApplied(event);
     }
     void samples(int count, const QString& caption)
     {
@@ -92,6 +98,7 @@ private slots:
     void firstUpdateDrawsAxisTicksAndTheFirstSample();
     void samplesAreStoredAtTheirIndex_data();
     void samplesAreStoredAtTheirIndex();
+    void otherRepliesRepeatTheShownPressure();
     void segmentJoinsTheLastTwoSamples();
     void axisAndTicksGoOverOlderSegments();
     void hundredthUpdateClearsAndTheNextStartsASweep();
@@ -108,8 +115,8 @@ void TestTrendChart::firstUpdateDrawsAxisTicksAndTheFirstSample()
     QCOMPARE(countColour(c.shown(), kWhite), kWidth * kHeight);
 
     c.sample(QStringLiteral("00.0"));
-    QCOMPARE(c.state.itime, 1);
-    QCOMPARE(c.state.prhist(0), 0.0);
+    QCOMPARE(c.chart.itime(), 1);
+    QCOMPARE(c.chart.prhist(0), 0.0);
     const QImage image = c.shown();
     for (const double x : {10.0, 50.0, 99.0})
         QVERIFY2(colourNear(image, pixelOf(x, 0.0), kBlack), qPrintable(QString::number(x)));
@@ -144,10 +151,27 @@ void TestTrendChart::samplesAreStoredAtTheirIndex()
     Chart c;
     for (const QString& caption : captions)
         c.sample(caption);
-    QCOMPARE(c.state.itime, captions.size());
+    QCOMPARE(c.chart.itime(), captions.size());
     for (int i = 0; i < stored.size(); ++i)
-        QCOMPARE(c.state.prhist(i), stored[i]);
-    QCOMPARE(c.state.prhist(-1), 0.0);
+        QCOMPARE(c.chart.prhist(i), stored[i]);
+    QCOMPARE(c.chart.prhist(-1), 0.0);
+}
+
+void TestTrendChart::otherRepliesRepeatTheShownPressure()
+{
+    Chart c;
+    c.sample(QStringLiteral("01.5"));
+    c.reply('P', QStringLiteral("01.0"));
+    c.reply('X', QStringLiteral("0000"));
+    c.sample(QStringLiteral("ab.c"));
+    // The shown text is no number now: an L reply keeps what its index held, like the N did.
+    c.reply('L', QStringLiteral("12.3"));
+    c.sample(QStringLiteral("00.7"));
+    c.reply('L', QStringLiteral("12.3"));
+    QCOMPARE(c.chart.itime(), 7);
+    const QList<double> stored{1.5, 1.5, 1.5, 0.0, 0.0, 0.7, 0.7};
+    for (int i = 0; i < stored.size(); ++i)
+        QCOMPARE(c.chart.prhist(i), stored[i]);
 }
 
 void TestTrendChart::segmentJoinsTheLastTwoSamples()
@@ -189,19 +213,19 @@ void TestTrendChart::hundredthUpdateClearsAndTheNextStartsASweep()
 {
     Chart c;
     c.samples(99, QStringLiteral("01.0"));
-    QCOMPARE(c.state.itime, 99);
+    QCOMPARE(c.chart.itime(), 99);
     // The 99th segment reaches x = 98; the edge at 100 is never drawn to.
     QVERIFY(colourNear(c.shown(), pixelOf(97.5, 1.0), kRed));
 
     c.sample(QStringLiteral("01.0"));
-    QCOMPARE(c.state.itime, 0);
+    QCOMPARE(c.chart.itime(), 0);
     QCOMPARE(countColour(c.shown(), kWhite), kWidth * kHeight);
-    QCOMPARE(c.state.prhist(99), 1.0);
+    QCOMPARE(c.chart.prhist(99), 1.0);
 
     c.sample(QStringLiteral("01.5"));
     c.sample(QStringLiteral("00.5"));
-    QCOMPARE(c.state.itime, 2);
-    QCOMPARE(c.state.prhist(-1), 0.0);
+    QCOMPARE(c.chart.itime(), 2);
+    QCOMPARE(c.chart.prhist(-1), 0.0);
     const QImage image = c.shown();
     QVERIFY(colourNear(image, pixelOf(50.0, 0.0), kBlack));
     QVERIFY(colourNear(image, pixelOf(0.5, 1.0), kRed));
@@ -214,11 +238,11 @@ void TestTrendChart::notANumberInALaterSweepDrawsToTheOlderSample()
     c.sample(QStringLiteral("00.0"));
     c.sample(QStringLiteral("01.5"));
     c.samples(98, QStringLiteral("00.0"));
-    QCOMPARE(c.state.itime, 0);
+    QCOMPARE(c.chart.itime(), 0);
 
     c.sample(QStringLiteral("00.5"));
     c.sample(QStringLiteral("-.--"));
-    QCOMPARE(c.state.prhist(1), 1.5);
+    QCOMPARE(c.chart.prhist(1), 1.5);
     QVERIFY(colourNear(c.shown(), pixelOf(0.5, 1.0), kRed));
 }
 

@@ -1,10 +1,6 @@
 #include "chart/trend_chart.h"
 
-#include "panel/panel_state.h"
 #include "platform/picture_box.h"
-#include "platform/text_rules.h"
-
-#include <QLabel>
 
 namespace {
 
@@ -17,10 +13,8 @@ const QColor kSampleColour(255, 0, 0);
 
 } // namespace
 
-TrendChart::TrendChart(PictureBox& Picture1, const QLabel& LcurrP, PanelState& state)
+TrendChart::TrendChart(PictureBox& Picture1)
     : m_Picture1(Picture1)
-    , m_LcurrP(LcurrP)
-    , m_state(state)
 {
 }
 
@@ -28,15 +22,18 @@ void TrendChart::setUp()
 {
     // y = 0 lies 2/2.8 of the way down, level with the background's 0.0 figure.
     m_Picture1.setScale(kTopLeft, kBottomRight);
-    m_state.prhist(0) = 0.0;
+    sample(0) = 0.0;
 }
 
-void TrendChart::update()
+void TrendChart::replyApplied(const pump::Reply& reply)
 {
-    const int i = m_state.itime;
-    // A caption that is not a number leaves the sample stored at this index before, if any.
-    if (const auto pressure = textrules::toNumber(m_LcurrP.text()))
-        m_state.prhist(i) = *pressure;
+    // Only a current-pressure reply changes what the window shows; every other letter repeats it.
+    if (reply.code == 'N')
+        m_shown = reply.value;
+    const int i = m_itime;
+    // A shown text that is not a number leaves the sample stored at this index before, if any.
+    if (m_shown)
+        sample(i) = *m_shown;
     {
         PictureBox::Lines lines(m_Picture1);
         // Axis and ticks go over the older segments and under the newest one. Since the last
@@ -50,10 +47,10 @@ void TrendChart::update()
             lines.line({0.0, y}, {kTickLength, y});
         lines.unclip();
         // The first segment of a sweep starts at prhist(-1), left of the box, which is always 0.
-        lines.line({i - 1.0, m_state.prhist(i - 1)}, {static_cast<double>(i), m_state.prhist(i)}, kSampleColour);
+        lines.line({i - 1.0, prhist(i - 1)}, {static_cast<double>(i), prhist(i)}, kSampleColour);
     }
-    if (++m_state.itime == kSamples) {
-        m_state.itime = 0;
+    if (++m_itime == kSamples) {
+        m_itime = 0;
         m_Picture1.cls();
     }
 }

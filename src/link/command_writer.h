@@ -1,17 +1,22 @@
 #pragma once
 
 #include "link/command_sink.h"
+#include "link/pump_events.h"
 
 class Dialogs;
-class SerialPort;
+class PortConnection;
+class PumpLink;
 
-// Operator commands onto the serial line; a command that cannot be written is told, not lost.
+// One origin's commands onto the line. A command written while no line is open is told, not
+// lost; one that fails on a line the panel believed open is a lost line, told once as such.
 class CommandWriter final : public CommandSink {
 public:
-    CommandWriter(SerialPort& port, Dialogs& dialogs);
+    CommandWriter(PumpLink& link, pump::Origin origin, const PortConnection& connection, Dialogs& dialogs);
     bool send(const QByteArray& frame) override;
 
 private:
-    SerialPort& m_port;
+    PumpLink& m_link;
+    pump::Origin m_origin;
+    const PortConnection& m_connection;
     Dialogs& m_dialogs;
 };

@@ -1,18 +1,15 @@
 #include "link/port_connection.h"
 
 #include "link/frames.h"
-#include "link/link_health.h"
+#include "link/pump_link.h"
 #include "platform/dialogs.h"
 #include "platform/port_names.h"
-#include "platform/serial_port.h"
 
-#include <QMenu>
 #include <QTimer>
 
 namespace {
 
 const QString kErrorTitle = QStringLiteral("通信错误");
-const QString kSettings = QStringLiteral("9600,n,8,1");
 
 QString portsFound()
 {
@@ -23,24 +20,31 @@ QString portsFound()
 
 } // namespace
 
-PortConnection::PortConnection(SerialPort& port, Dialogs& dialogs, LinkHealth& health, QList<QMenu*> menus,
-                               QTimer& Timer2)
-    : m_port(port)
+PortConnection::PortConnection(PumpLink& link, Dialogs& dialogs, QTimer& pollTimer, QObject* parent)
+    : QObject(parent)
+    , m_link(link)
     , m_dialogs(dialogs)
-    , m_health(health)
-    , m_menus(std::move(menus))
-    , m_Timer2(Timer2)
+    , m_pollTimer(pollTimer)
 {
+    connect(&m_link, &PumpLink::lineChanged, this, [this](const pump::LineEvent& event) {
+        if (event.state == pump::LineState::Lost && !m_givingUp)
+            tellLoss(event.device, event.reason);
+    });
 }
 
 void PortConnection::portCommand()
 {
     const auto answer = m_dialogs.prompt(QStringLiteral("Input communication port"),
                                          QStringLiteral("Commport"), QStringLiteral("1"));
-    if (!answer || answer->trimmed().isEmpty())
-        return;
+    if (answer)
+        openAnswer(*answer);
+}
 
-    const portnames::Answer port = portnames::resolve(*answer);
+void PortConnection::openAnswer(const QString& answer)
+{
+    if (answer.trimmed().isEmpty())
+        return;
+    const portnames::Answer port = portnames::resolve(answer);
     if (const auto* invalid = std::get_if<portnames::Invalid>(&port)) {
         m_dialogs.message(QStringLiteral("端口号无效：%1").arg(invalid->answer), kErrorTitle);
         return;
@@ -50,43 +54,45 @@ void PortConnection::portCommand()
         return;
     }
     const QString device = std::get<portnames::Device>(port).path;
-    if (!m_port.open(device, *LineSettings::parse(kSettings))) {
-        refuse(device, m_port.errorString());
+    const bool wasOpen = m_link.isOpen();
+    if (!m_link.open(device)) {
+        const QString reason = m_link.errorString();
+        // Reopening the device in use needs it released first; when it does not come back the
+        // line is lost like any other, and reopened by the poll, but the operator hears of it
+        // only once, by the refusal.
+        if (wasOpen && !m_link.isOpen()) {
+            m_givingUp = true;
+            m_link.giveUp(reason);
+            m_givingUp = false;
+        }
+        refuse(device, reason);
         return;
     }
-    m_lostDevice.clear();
-    m_health.lineOpened();
-
-    for (QMenu* menu : std::as_const(m_menus)) {
-        menu->setEnabled(true);
-        menu->menuAction()->setEnabled(true);
-    }
-    m_Timer2.start();
+    m_pollTimer.start();
 }
 
 void PortConnection::pollTick()
 {
-    if (!m_port.isOpen()) {
-        // Quietly, every tick, until the device is back: the operator has been told already.
-        if (m_lostDevice.isEmpty() || !m_port.open(m_lostDevice, *LineSettings::parse(kSettings)))
-            return;
-        m_lostDevice.clear();
-        m_health.lineOpened();
-    }
-    m_health.pollDue();
-    m_port.write(frames::kPoll);
+    // Quietly, every tick, until a lost device is back: the operator has been told already.
+    if (!m_link.isOpen() && !m_link.reopen())
+        return;
+    m_link.pollDue();
+    m_link.write(frames::kPoll, pump::Origin::Poll);
 }
 
 void PortConnection::closeStep()
 {
-    m_port.close();
+    m_link.closePort();
 }
 
-void PortConnection::lineLost(const QString& reason)
+void PortConnection::tellLoss(const QString& device, const QString& reason)
 {
-    m_lostDevice = m_port.device();
-    m_health.lineLost();
-    m_dialogs.message(QStringLiteral("串口连接中断：%1").arg(reason), kErrorTitle);
+    m_lossUntold = true;
+    // Queued: the message waits for the operator, and it must not wait inside the port's own signal.
+    QMetaObject::invokeMethod(this, [this, text = QStringLiteral("串口连接中断：%1 %2").arg(device, reason)] {
+        m_lossUntold = false;
+        m_dialogs.message(text, kErrorTitle);
+    }, Qt::QueuedConnection);
 }
 
 void PortConnection::refuse(const QString& device, const QString& reason)

@@ -1,36 +1,38 @@
 #pragma once
 
-#include <QList>
+#include <QObject>
 #include <QString>
 
 class Dialogs;
-class LinkHealth;
-class QMenu;
+class PumpLink;
 class QTimer;
-class SerialPort;
 
-// Opening the line at the operator's port number, the poll tick, and the close step. A line
-// that fails while open is told once and then reopened by the poll tick when it comes back.
-class PortConnection {
+// The port command, the poll tick and the close step. A port command never leaves the line
+// worse off than before it: only a device that opens replaces the line in use. A line that
+// fails while open is told once, and the poll tick reopens it when it is back.
+class PortConnection : public QObject {
+    Q_OBJECT
 public:
-    // menus are switched on, in their order, once a port is open; Timer2 paces the poll.
-    PortConnection(SerialPort& port, Dialogs& dialogs, LinkHealth& health, QList<QMenu*> menus,
-                   QTimer& Timer2);
+    // pollTimer paces the poll; it starts once a port command has opened a line.
+    PortConnection(PumpLink& link, Dialogs& dialogs, QTimer& pollTimer, QObject* parent = nullptr);
 
     void portCommand();
+    // The port command's steps with an answer that came from elsewhere (the command line).
+    void openAnswer(const QString& answer);
     void pollTick();
     void closeStep();
-    // The open line failed; the operator hears of it once.
-    void lineLost(const QString& reason);
+
+    // True from a line's failure until the operator has been told of it: a command refused in
+    // between needs no message of its own.
+    bool lossBeingTold() const { return m_lossUntold; }
 
 private:
+    void tellLoss(const QString& device, const QString& reason);
     void refuse(const QString& device, const QString& reason);
 
-    SerialPort& m_port;
+    PumpLink& m_link;
     Dialogs& m_dialogs;
-    LinkHealth& m_health;
-    QList<QMenu*> m_menus;
-    QTimer& m_Timer2;
-    // The device of a line that failed while open, until it is back.
-    QString m_lostDevice;
+    QTimer& m_pollTimer;
+    bool m_givingUp = false;
+    bool m_lossUntold = false;
 };

@@ -2,7 +2,7 @@
 
 #include "link/command_sink.h"
 #include "link/frames.h"
-#include "panel/panel_state.h"
+#include "panel/pump_selection.h"
 #include "platform/dialogs.h"
 #include "platform/text_rules.h"
 
@@ -18,14 +18,14 @@ constexpr qsizetype kEntryLength = 4;
 
 } // namespace
 
-Keypad::Keypad(PanelState& state, QLabel& LsetF, QLabel& LsetP, QLabel& LSetState, CommandSink& sink,
+Keypad::Keypad(QLabel& LsetF, QLabel& LsetP, QLabel& LSetState, const PumpSelection& pump, CommandSink& sink,
                Dialogs& dialogs)
-    : m_state(state)
-    , m_LSetState(LSetState)
+    : m_LSetState(LSetState)
+    , m_pump(pump)
     , m_sink(sink)
     , m_dialogs(dialogs)
-    , m_flow{state.lq, LsetF, QStringLiteral("Lset"), kFlowLimit, 'L', QStringLiteral("流量设定错误")}
-    , m_pressure{state.pr, LsetP, QStringLiteral("Pset"), kPressureLimit, 'P', QStringLiteral("压力设定错误")}
+    , m_flow{Entry::Flow, LsetF, QStringLiteral("Lset"), kFlowLimit, 'L', QStringLiteral("流量设定错误")}
+    , m_pressure{Entry::Pressure, LsetP, QStringLiteral("Pset"), kPressureLimit, 'P', QStringLiteral("压力设定错误")}
 {
 }
 
@@ -42,44 +42,44 @@ void Keypad::keyP()
 void Keypad::digit(char d)
 {
     // At most one entry is open; a digit while idle does nothing.
-    if (m_state.lq == 1)
+    if (m_entry == Entry::Flow)
         type(m_flow, d);
-    else if (m_state.pr == 1)
+    else if (m_entry == Entry::Pressure)
         type(m_pressure, d);
 }
 
-void Keypad::open(const Entry& entry)
+void Keypad::open(const Kind& kind)
 {
     // An open entry cannot be restarted or switched: it ends only by its third digit.
-    if (m_state.lq == 1 || m_state.pr == 1)
+    if (m_entry != Entry::None)
         return;
-    entry.flag = 1;
-    entry.label.clear();
-    m_LSetState.setText(entry.mode);
+    m_entry = kind.entry;
+    kind.label.clear();
+    m_LSetState.setText(kind.mode);
 }
 
-void Keypad::type(const Entry& entry, char d)
+void Keypad::type(const Kind& kind, char d)
 {
-    entry.label.setText(entry.label.text() + QLatin1Char(d));
-    const qsizetype length = entry.label.text().size();
+    kind.label.setText(kind.label.text() + QLatin1Char(d));
+    const qsizetype length = kind.label.text().size();
     if (length == kPointAfter)
-        entry.label.setText(entry.label.text() + QLatin1Char('.'));
+        kind.label.setText(kind.label.text() + QLatin1Char('.'));
     else if (length == kEntryLength)
-        complete(entry);
+        complete(kind);
 }
 
-void Keypad::complete(const Entry& entry)
+void Keypad::complete(const Kind& kind)
 {
     // Idle from here on, whether the value is refused, sent or lost on the line.
-    entry.flag = 0;
-    const std::optional<double> value = textrules::toNumber(entry.label.text());
+    m_entry = Entry::None;
+    const std::optional<double> value = textrules::toNumber(kind.label.text());
     if (!value)
         return;
-    if (*value > entry.limit) {
-        m_dialogs.message(entry.refusal, QStringLiteral("设定错误"));
+    if (*value > kind.limit) {
+        m_dialogs.message(kind.refusal, QStringLiteral("设定错误"));
         return;
     }
     // The mode stays shown when the frame did not go out, so the operator sees it was not taken.
-    if (m_sink.send(frames::setpoint(m_state.Set_Pump_NO, entry.letter, *value)))
+    if (m_sink.send(frames::setpoint(m_pump.Set_Pump_NO, kind.letter, *value)))
         m_LSetState.clear();
 }

@@ -1,24 +1,22 @@
 #pragma once
 
-#include "panel/panel_state.h"
+#include "panel/controls.h"
+#include "panel/pump_selection.h"
+#include "records/record_list.h"
 
 #include <QMainWindow>
 #include <memory>
 
 class CommandWriter;
 class Dialogs;
-class KeyButton;
 class Keypad;
-class LinkHealth;
-class PictureBox;
+class Menus;
 class PortConnection;
-class QLabel;
-class QMenu;
+class PumpLink;
 class QPrinter;
 class QTimer;
 class RecordFile;
 class RecordViewer;
-class ReplyHandler;
 class RunStop;
 class RunTimer;
 class SerialPort;
@@ -26,9 +24,10 @@ class SetpointPrompts;
 class Surface;
 class TestPrint;
 class TrendChart;
+class ValueLabels;
 
-// The panel's one window: it builds every control, owns the panel state, the serial line and
-// the dialogs, and hands each handler only what that handler touches.
+// The panel's one window: it builds every control, owns the serial line, the pump link and the
+// dialogs, hands each handler only what that handler touches, and wires events to handlers.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -36,67 +35,54 @@ public:
     explicit MainWindow(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // The one source of pump events, for whoever else wants to listen.
+    PumpLink& pumpLink() { return *m_pumpLink; }
+    RunTimer& runTimer() { return *m_runTimer; }
+    PortConnection& portConnection() { return *m_portConnection; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildLabels();
-    void buildKeypad();
-    void buildMenus();
     void startUp();
+    void makeHandlers();
     void wireLink();
     void wireOperatorCommands();
+    void wireRunTimer();
     void wireRecords();
-    void wireChartAndRunTimer();
     void popup(const QPoint& globalPosition);
+    void print();
+    void showRecordViewer();
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
-    PanelState m_state;
 
     Surface* m_surface = nullptr;
-    QLabel* m_LcurrP = nullptr;
-    QLabel* m_LsetP = nullptr;
-    QLabel* m_LsetF = nullptr;
-    QLabel* m_LSetState = nullptr;
-    QLabel* m_Lstate = nullptr;
-    QList<QLabel*> m_runClock; // lhour, lmin, lsed, Label1, Label2, Label3, in this order
-    struct DigitKey {
-        char digit;
-        KeyButton* key;
-    };
-    QList<DigitKey> m_digitKeys; // the three members of Cmd0, and Cmd1 to Cmd9
-    KeyButton* m_Cmdl = nullptr;
-    KeyButton* m_Cmdp = nullptr;
-    KeyButton* m_Cmdr = nullptr;
-    KeyButton* m_Cmds = nullptr;
-    PictureBox* m_Picture1 = nullptr;
+    Controls m_controls;
+    std::unique_ptr<Menus> m_menus;
+    QTimer* m_pollTimer = nullptr;     // Timer2
+    QTimer* m_runClockTimer = nullptr; // Timer1
+    SerialPort* m_serialPort = nullptr; // MSComm1
 
-    QMenu* m_file = nullptr;
-    QMenu* m_settime = nullptr;
-    QMenu* m_operation = nullptr;
-    QMenu* m_Pump = nullptr;
-    QMenu* m_seting = nullptr;
-    QMenu* m_rightkey = nullptr;
-    QAction* m_Communication = nullptr;
+    PumpLink* m_pumpLink = nullptr;
+    PortConnection* m_portConnection = nullptr;
+    PumpSelection m_pumpSelection;
+    RecordList m_savelist;
 
-    QTimer* m_Timer1 = nullptr;
-    QTimer* m_Timer2 = nullptr;
-    SerialPort* m_MSComm1 = nullptr;
+    // One writer per origin of the frames, so that every frame written says who asked for it.
+    std::unique_ptr<CommandWriter> m_keypadWriter;
+    std::unique_ptr<CommandWriter> m_promptWriter;
+    std::unique_ptr<CommandWriter> m_runStopWriter;
+    std::unique_ptr<CommandWriter> m_timedRunWriter;
 
-    std::unique_ptr<LinkHealth> m_linkHealth;
-    std::unique_ptr<PortConnection> m_portConnection;
-    std::unique_ptr<ReplyHandler> m_replyHandler;
-    std::unique_ptr<CommandWriter> m_commandWriter;
-
-    // Handlers of the operator's commands, the chart, the timed run and the records.
-    std::unique_ptr<RunStop> m_runStop;
     std::unique_ptr<Keypad> m_keypad;
-    std::unique_ptr<SetpointPrompts> m_setpointPrompts;
-    std::unique_ptr<QPrinter> m_Printer; // made for the first print
-    std::unique_ptr<RecordFile> m_recordFile;
-    std::unique_ptr<TestPrint> m_testPrint;
-    RecordViewer* m_Form2 = nullptr; // made when first shown
+    std::unique_ptr<ValueLabels> m_valueLabels;
     std::unique_ptr<TrendChart> m_trendChart;
-    std::unique_ptr<RunTimer> m_runTimer;
+    std::unique_ptr<RunStop> m_runStop;
+    std::unique_ptr<SetpointPrompts> m_setpointPrompts;
+    RunTimer* m_runTimer = nullptr;
+    std::unique_ptr<RecordFile> m_recordFile;
+    std::unique_ptr<QPrinter> m_printer; // made for the first print
+    std::unique_ptr<TestPrint> m_testPrint;
+    RecordViewer* m_recordViewer = nullptr; // Form2, made when first shown
 };

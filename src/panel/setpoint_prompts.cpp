@@ -2,7 +2,7 @@
 
 #include "link/command_sink.h"
 #include "link/frames.h"
-#include "panel/panel_state.h"
+#include "panel/pump_selection.h"
 #include "platform/dialogs.h"
 #include "platform/text_rules.h"
 
@@ -24,16 +24,16 @@ QString twoLines(const char* first, const char* second)
 
 } // namespace
 
-SetpointPrompts::SetpointPrompts(PanelState& state, CommandSink& sink, Dialogs& dialogs)
-    : m_state(state)
+SetpointPrompts::SetpointPrompts(PumpSelection& pump, CommandSink& sink, Dialogs& dialogs)
+    : m_pump(pump)
     , m_sink(sink)
     , m_dialogs(dialogs)
     , m_flow{twoLines("请输入您需要的流量 单位 ml/min ", "流量范围为0.1—50.0ml/min"),
              QStringLiteral("流量设定"), QStringLiteral("0"), kFlowLimit, 'L',
-             QStringLiteral("流量设定错误!"), state.setliq}
+             QStringLiteral("流量设定错误!"), m_setliq}
     , m_pressure{twoLines("请输入您需要保护压 单位 MPa", "压力设定范围为0—2.0MPa"),
                  QStringLiteral("压力设定"), QStringLiteral("2"), kPressureLimit, 'P',
-                 QStringLiteral("压力设定错误!"), state.setpresure}
+                 QStringLiteral("压力设定错误!"), m_setpresure}
 {
 }
 
@@ -50,7 +50,8 @@ void SetpointPrompts::pressure()
 void SetpointPrompts::ask(const Prompt& prompt)
 {
     const std::optional<QString> answer = m_dialogs.prompt(prompt.text, prompt.title, prompt.defaultAnswer);
-    if (!answer || answer->isEmpty())
+    // Blanks alone are no answer: silent, like Cancel.
+    if (!answer || answer->trimmed().isEmpty())
         return;
     const std::optional<double> value = textrules::toNumber(*answer);
     if (!value) {
@@ -71,7 +72,7 @@ void SetpointPrompts::pumpNumber()
 {
     const std::optional<QString> answer =
         m_dialogs.prompt(QStringLiteral("请输入要控制泵的编号 "), QStringLiteral("编号设定"), QStringLiteral("0"));
-    if (!answer || answer->isEmpty())
+    if (!answer || answer->trimmed().isEmpty())
         return;
     // Rounded first, a half to the even neighbour: 2.5 selects pump 2.
     const std::optional<qint16> number = textrules::toInt16(*answer);
@@ -79,5 +80,5 @@ void SetpointPrompts::pumpNumber()
         m_dialogs.message(QStringLiteral("泵编号设定错误!"), kErrorTitle);
         return;
     }
-    m_state.Set_Pump_NO = *number;
+    m_pump.Set_Pump_NO = *number;
 }

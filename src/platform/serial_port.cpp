@@ -1,5 +1,6 @@
 #include "platform/serial_port.h"
 
+#include <QFileInfo>
 #include <QSerialPort>
 
 namespace {
@@ -46,9 +47,18 @@ SerialPort::~SerialPort() = default;
 
 bool SerialPort::open(const QString& device, const LineSettings& settings)
 {
-    // Reopening the device already open needs it released first: the lock would refuse us.
-    if (isOpen() && m_device == device)
+    if (isOpen() && m_device == device) {
+#ifndef Q_OS_WIN
+        // A device link that has gone away while the line still works: keep the line we have
+        // rather than release it for an open that cannot succeed.
+        if (!QFileInfo::exists(device)) {
+            m_errorString = QStringLiteral("设备不存在");
+            return false;
+        }
+#endif
+        // Reopening the device already open needs it released first: the lock would refuse us.
         close();
+    }
 
     auto* candidate = new QSerialPort(this);
     candidate->setPortName(device);
@@ -135,5 +145,5 @@ void SerialPort::loseLine(const QString& reason)
     // Closing at once stops the error flood a removed device causes while the port stays open.
     m_port->close();
     m_errorString = reason;
-    emit lineLost(QStringLiteral("%1 %2").arg(m_device, reason));
+    emit lineLost(reason);
 }

@@ -34,6 +34,7 @@ public:
 signals:
     void received(const QByteArray& bytes);
     // The open line failed (device removed, read or write error); the port is closed by then.
+    // The reason is for the operator; device() names the line.
     void lineLost(const QString& reason);
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/pump_events.h"
+
 #include <QtGlobal>
 #include <span>
 #include <vector>
@@ -12,6 +14,12 @@ public:
     explicit RecordList(qsizetype capacity = kCapacity);
 
     void append(double value);
+    // Every current-pressure reply whose value is a number, in the order they arrive.
+    void replyApplied(const pump::Reply& reply)
+    {
+        if (reply.code == 'N' && reply.value)
+            append(*reply.value);
+    }
     qsizetype count() const { return qsizetype(m_values.size()); }
 
     // The values oldest first, as two runs: the older one, then the newer one (empty until the

@@ -1,7 +1,7 @@
 #include "records/record_viewer.h"
 
-#include "panel/artwork.h"
-#include "panel/twips.h"
+#include "artwork/artwork.h"
+#include "platform/twips.h"
 #include "platform/dialogs.h"
 
 #include <QDir>

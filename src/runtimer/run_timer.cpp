@@ -2,16 +2,17 @@
 
 #include "link/command_sink.h"
 #include "link/frames.h"
-#include "panel/panel_state.h"
 #include "platform/dialogs.h"
 #include "platform/text_rules.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QTimer>
 
-RunTimer::RunTimer(PanelState& state, QTimer& Timer1, const RunClock& clock, CommandSink& sink, Dialogs& dialogs)
-    : m_state(state)
-    , m_Timer1(Timer1)
+RunTimer::RunTimer(QTimer& clockTimer, const RunClock& clock, CommandSink& sink, Dialogs& dialogs,
+                   QObject* parent)
+    : QObject(parent)
+    , m_clockTimer(clockTimer)
     , m_clock(clock)
     , m_sink(sink)
     , m_dialogs(dialogs)
@@ -30,7 +31,7 @@ void RunTimer::set()
         return;
     }
     // No range test: zero or a negative time stops the run at its first tick.
-    m_state.timeset = *minutes;
+    m_timeset = *minutes;
 }
 
 // Start and continue count only once the pump has been told to run; a run frame that could
@@ -39,18 +40,20 @@ void RunTimer::start()
 {
     if (!m_sink.send(frames::kRun))
         return;
-    m_state.tset = 0;
-    m_Timer1.start();
+    m_tset = 0;
+    m_clockTimer.start();
     // The captions keep the last run's time until the first tick.
     showClock(true);
+    announce(run::Step::Start, m_tset);
 }
 
 // Pause, end and the auto-stop stop the clock even when the stop frame could not be written:
 // the operator has been told, and a clock counting on would only repeat the failed stop.
 void RunTimer::pause()
 {
-    m_Timer1.stop();
+    m_clockTimer.stop();
     m_sink.send(frames::kStop);
+    announce(run::Step::Pause, m_tset);
 }
 
 void RunTimer::resume()
@@ -58,34 +61,42 @@ void RunTimer::resume()
     if (!m_sink.send(frames::kRun))
         return;
     // Counts on from the paused count; tset is left alone.
-    m_Timer1.start();
+    m_clockTimer.start();
+    announce(run::Step::Continue, m_tset);
 }
 
 void RunTimer::end()
 {
-    m_state.timeset = 0.0;
-    m_Timer1.stop();
+    m_timeset = 0.0;
+    m_clockTimer.stop();
     m_sink.send(frames::kStop);
     showClock(false);
+    announce(run::Step::Stop, m_tset);
 }
 
 void RunTimer::tick()
 {
-    const qint32 elapsed = ++m_state.tset;
+    const qint32 elapsed = ++m_tset;
     m_clock.lhour.setText(textrules::wholeText(elapsed / 3600));
     m_clock.lmin.setText(textrules::wholeText(elapsed % 3600 / 60));
     m_clock.lsed.setText(textrules::wholeText(elapsed % 60));
-    if (elapsed < m_state.timeset * 60.0)
+    if (elapsed < m_timeset * 60.0)
         return;
     // The clock stops before the frame goes out: a failed write is told in a modal box, and
     // ticks that came while it is open must not send the stop again.
-    m_Timer1.stop();
-    m_state.tset = 0;
+    m_clockTimer.stop();
+    m_tset = 0;
     m_sink.send(frames::kStop);
+    announce(run::Step::Finished, elapsed);
 }
 
 void RunTimer::showClock(bool shown)
 {
     for (QLabel* label : {&m_clock.lhour, &m_clock.lmin, &m_clock.lsed, &m_clock.Label1, &m_clock.Label2, &m_clock.Label3})
         label->setVisible(shown);
+}
+
+void RunTimer::announce(run::Step step, qint32 elapsed)
+{
+    emit stepped({step, elapsed, QDateTime::currentMSecsSinceEpoch()});
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "runtimer/run_events.h"
+
+#include <QObject>
+
 class CommandSink;
 class Dialogs;
 class QLabel;
 class QTimer;
-struct PanelState;
 
 // The six labels of the run clock, shown and hidden together in this order.
 struct RunClock {
@@ -17,26 +20,38 @@ struct RunClock {
 };
 
 // The timed run: the operator sets minutes, starts the pump, and the clock counts the seconds
-// up and stops the pump by itself when the set time is reached.
-class RunTimer {
+// up and stops the pump by itself when the set time is reached. Each step taken is announced.
+class RunTimer : public QObject {
+    Q_OBJECT
 public:
-    // Timer1 paces the ticks; its interval is the window's to set.
-    RunTimer(PanelState& state, QTimer& Timer1, const RunClock& clock, CommandSink& sink, Dialogs& dialogs);
+    // clockTimer paces the ticks; its interval is the window's to set.
+    RunTimer(QTimer& clockTimer, const RunClock& clock, CommandSink& sink, Dialogs& dialogs,
+             QObject* parent = nullptr);
 
     void set();
     void start();
     void pause();
     void resume();
     void end();
-    // One elapsed second: Timer1's timeout.
+    // One elapsed second: the clock timer's timeout.
     void tick();
+
+    // Elapsed seconds of the run; 32 bits, so runs beyond 546 minutes count on.
+    qint32 tset() const { return m_tset; }
+    // The set time, in minutes.
+    double timeset() const { return m_timeset; }
+
+signals:
+    void stepped(const run::Event& event);
 
 private:
     void showClock(bool shown);
+    void announce(run::Step step, qint32 elapsed);
 
-    PanelState& m_state;
-    QTimer& m_Timer1;
+    QTimer& m_clockTimer;
     RunClock m_clock;
     CommandSink& m_sink;
     Dialogs& m_dialogs;
+    qint32 m_tset = 0;
+    double m_timeset = 0.0;
 };

@@ -1,9 +1,22 @@
 #include "support/window_rig.h"
 
+#include "link/pump_link.h"
 #include "platform/serial_port.h"
 
 #include <QAction>
 #include <QMenu>
+
+WindowRig::WindowRig()
+{
+    QObject::connect(&window.pumpLink(), &PumpLink::lineChanged,
+                     [this](const pump::LineEvent& event) { lineStates << event.state; });
+}
+
+void WindowRig::recordReplies()
+{
+    QObject::connect(&window.pumpLink(), &PumpLink::replyApplied,
+                     [this](const pump::Reply& reply) { applied << reply.frame; });
+}
 
 bool WindowRig::connect(const QStringList& simArgs, const QString& answer)
 {
@@ -23,7 +36,7 @@ void WindowRig::choose(const char* name)
             action->trigger();
             return;
         }
-    qFatal("no menu item %s", name);
+    qFatal("the window has no menu item %s", name);
 }
 
 SerialPort& WindowRig::line()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/pump_events.h"
 #include "panel/main_window.h"
 #include "support/fake_dialogs.h"
 #include "support/pump_sim.h"
@@ -11,8 +12,11 @@
 class SerialPort;
 
 // The real window with scripted dialogs, connected through its port command to a simulated pump
-// that logs what crosses the line.
+// that logs what crosses the line. What the panel applied and how the line fared come from the
+// panel's own pump events.
 struct WindowRig {
+    WindowRig();
+
     QTemporaryDir dir;
     QString log = dir.filePath(QStringLiteral("sim.log"));
     PumpSim sim;
@@ -21,8 +25,12 @@ struct WindowRig {
 
     // Starts the pump (with a log) and answers the port prompt with answer, or with its device.
     bool connect(const QStringList& simArgs, const QString& answer = QString());
-    // Chooses a bar entry or menu item by its object name.
+    // Chooses a bar entry or menu item by its object name; a name the window lacks stops the test.
     void choose(const char* name);
+    // Keeps every reply frame the panel applies in applied, from now on.
+    void recordReplies();
+    QByteArrayList applied;
+    QList<pump::LineState> lineStates;
     SerialPort& line();
     QLabel& label(const char* name);
     // Frames in the pump's log: '<' received by it, '>' replies it wrote.

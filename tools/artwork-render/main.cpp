@@ -2,8 +2,8 @@
 // each into DIR under the name the panel looks it up by, for the build to keep in the program.
 // Exit status 0 when every picture was written, 1 otherwise.
 
-#include "panel/artwork_drawing.h"
-#include "panel/artwork_kept.h"
+#include "artwork/artwork_drawing.h"
+#include "artwork/artwork_kept.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "panel/fonts.h"
+#include "artwork/fonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>

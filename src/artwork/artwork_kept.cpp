@@ -1,6 +1,6 @@
-#include "panel/artwork_kept.h"
+#include "artwork/artwork_kept.h"
 
-#include "panel/artwork_drawing.h"
+#include "artwork/artwork_drawing.h"
 
 #include <QGuiApplication>
 #include <QResource>

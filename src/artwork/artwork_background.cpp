@@ -1,7 +1,7 @@
-#include "panel/artwork_drawing.h"
+#include "artwork/artwork_drawing.h"
 
-#include "panel/artwork_canvas.h"
-#include "panel/fonts.h"
+#include "artwork/artwork_canvas.h"
+#include "artwork/fonts.h"
 
 #include <QImage>
 #include <QPainter>

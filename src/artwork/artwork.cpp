@@ -1,7 +1,7 @@
-#include "panel/artwork.h"
+#include "artwork/artwork.h"
 
-#include "panel/artwork_drawing.h"
-#include "panel/artwork_kept.h"
+#include "artwork/artwork_drawing.h"
+#include "artwork/artwork_kept.h"
 
 #include <array>
 

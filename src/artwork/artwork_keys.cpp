@@ -1,6 +1,6 @@
-#include "panel/artwork_drawing.h"
+#include "artwork/artwork_drawing.h"
 
-#include "panel/artwork_canvas.h"
+#include "artwork/artwork_canvas.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "panel/artwork_canvas.h"
+#include "artwork/artwork_canvas.h"
 
 #include <QGuiApplication>
 

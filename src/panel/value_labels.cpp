@@ -1,0 +1,64 @@
+#include "panel/value_labels.h"
+
+#include <QLabel>
+
+namespace {
+
+const QColor kStaleText(128, 128, 128);
+
+// A set value reads characters 5 and 6, a point, then character 8; character 7 is never used.
+QString setValue(const QByteArray& frame)
+{
+    const char text[] = {frame[4], frame[5], '.', frame[7]};
+    return QString::fromLatin1(text, 4);
+}
+
+} // namespace
+
+ValueLabels::ValueLabels(QLabel& LcurrP, QLabel& LsetP, QLabel& LsetF, OpenEntry openEntry)
+    : m_LcurrP(LcurrP)
+    , m_LsetP(LsetP)
+    , m_LsetF(LsetF)
+    , m_openEntry(std::move(openEntry))
+    , m_normalText(LcurrP.palette().color(QPalette::WindowText))
+{
+}
+
+void ValueLabels::replyApplied(const pump::Reply& reply)
+{
+    // The pump number is not read: replies from any pump are shown. An open keypad entry owns
+    // its label, so a set value reply leaves it alone until the entry is done.
+    switch (reply.code) {
+    case 'N':
+        m_LcurrP.setText(reply.valueText);
+        break;
+    case 'P':
+        if (m_openEntry() != Keypad::Entry::Pressure)
+            m_LsetP.setText(setValue(reply.frame));
+        break;
+    case 'L':
+        if (m_openEntry() != Keypad::Entry::Flow)
+            m_LsetF.setText(setValue(reply.frame));
+        break;
+    default:
+        break;
+    }
+    if (m_stale)
+        setStale(false);
+}
+
+void ValueLabels::lineChanged(const pump::LineEvent& event)
+{
+    if (event.state == pump::LineState::Lost || event.state == pump::LineState::Stale)
+        setStale(true);
+}
+
+void ValueLabels::setStale(bool stale)
+{
+    m_stale = stale;
+    for (QLabel* label : {&m_LcurrP, &m_LsetP, &m_LsetF}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, stale ? kStaleText : m_normalText);
+        label->setPalette(palette);
+    }
+}
