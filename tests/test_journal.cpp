@@ -14,6 +14,10 @@
 #include <ctime>
 #include <memory>
 #include <time.h>
+
+#ifdef Q_OS_WIN
+#define tzset _tzset
+#endif
 #include <functional>
 #include <limits>
 
@@ -136,6 +140,7 @@ private slots:
     void readerRefusesWhatIsNotAJournal_data();
     void readerRefusesWhatIsNotAJournal();
     void killedWriterLeavesWholeLines();
+    void latestJournalIsTheNewestInTheRunsFolder();
 };
 
 void TestJournal::initTestCase()
@@ -498,6 +503,27 @@ void TestJournal::killedWriterLeavesWholeLines()
     QCOMPARE(read.size(), bytes.count('\n') - 1);
     for (qsizetype i = 0; i < read.size(); ++i)
         QCOMPARE(read[i].value, std::optional<double>(double(i)));
+}
+
+void TestJournal::latestJournalIsTheNewestInTheRunsFolder()
+{
+    QTemporaryDir data;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", saved); });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const QString runs = journal::runsFolder();
+    QCOMPARE(runs, data.filePath(QStringLiteral("duravel-panel/runs")));
+    QCOMPARE(journal::latestJournal(), QString());
+
+    QVERIFY(QDir().mkpath(runs));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto& [name, age] : {std::pair{"2026-12-12T09-00-00.csv", 30}, {"2026-12-12T10-00-00.csv", 10},
+                                    {"2026-12-12T11-00-00.csv", 20}, {"notes.txt", 0}}) {
+        QFile file(QDir(runs).filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(journal::latestJournal(), QDir(runs).filePath(QStringLiteral("2026-12-12T10-00-00.csv")));
 }
 
 int main(int argc, char** argv)
