@@ -468,6 +468,9 @@ void TestJournal::readerRefusesWhatIsNotAJournal()
     // A missing file is refused with the system's reason.
     QVERIFY(!journal::read(tmp.filePath(QStringLiteral("none.csv")), [](const JournalEntry&) {}, &error));
     QVERIFY2(error.contains(QStringLiteral("none.csv")), qPrintable(error));
+    error.clear();
+    QVERIFY(!journal::read(tmp.path(), [](const JournalEntry&) {}, &error));
+    QVERIFY2(error.startsWith(QDir::toNativeSeparators(tmp.path())), qPrintable(error));
 }
 
 // The child of killedWriterLeavesWholeLines: an entry every 5 ms until it is killed.
