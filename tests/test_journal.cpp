@@ -11,10 +11,14 @@
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
+#include <csignal>
 #include <ctime>
 #include <memory>
 #include <time.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 #ifdef Q_OS_WIN
 #define tzset _tzset
 #endif
@@ -135,6 +139,7 @@ private slots:
     void fileNamedByStartTimeWithSuffixWhenTaken();
     void linesReachTheFileWithinASecond();
     void folderThatCannotBeMadeIsToldOnce();
+    void fullDiskIsToldOnceAndLeavesWholeLines();
     void roundTripThroughTheFile();
     void readerSkipsTornAndMalformedLines();
     void readerRefusesWhatIsNotAJournal_data();
@@ -375,6 +380,42 @@ void TestJournal::folderThatCannotBeMadeIsToldOnce()
     QVERIFY2(reason.contains(QLatin1Char('(')), qPrintable(reason)); // the system's reason follows
     QVERIFY(writer.path().isEmpty());
     QCOMPARE(contents(standing), QByteArray("a file, not a folder\n"));
+}
+
+void TestJournal::fullDiskIsToldOnceAndLeavesWholeLines()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir tmp;
+    JournalWriter writer(tmp.path(), sessionStart());
+    QSignalSpy failed(&writer, &JournalWriter::failed);
+    writer.add(entry(kAt, JournalEntry::Kind::Run, "start", 0, {}));
+    writer.flush();
+    const QString path = writer.path();
+    const QByteArray before = contents(path);
+
+    // A file size limit stands in for a full disk: the write is cut short, then refused.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto restore = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, SIG_DFL);
+    });
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = rlim_t(before.size() + 20);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    for (int i = 1; i < 3; ++i)
+        writer.add(entry(kAt + i, JournalEntry::Kind::Run, "stop", i, {}));
+    writer.flush();
+    writer.add(entry(kAt + 3, JournalEntry::Kind::Run, "stop", 3, {}));
+    writer.flush();
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed[0][0].toString().startsWith(QDir::toNativeSeparators(path)), qPrintable(failed[0][0].toString()));
+    QCOMPARE(contents(path), before);
+#else
+    QSKIP("file size limits are a Unix means");
+#endif
 }
 
 void TestJournal::roundTripThroughTheFile()
