@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/journal_entry.h"
+#include "journal/local_time.h"
 #include "link/pump_events.h"
 #include "runtimer/run_events.h"
 
@@ -20,4 +21,9 @@ public:
 
 signals:
     void entry(const JournalEntry& entry);
+
+private:
+    JournalEntry entryAt(qint64 atMs, JournalEntry::Kind kind);
+
+    journal::LocalOffset m_localOffset;
 };

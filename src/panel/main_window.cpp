@@ -2,6 +2,9 @@
 
 #include "artwork/artwork.h"
 #include "chart/trend_chart.h"
+#include "journal/journal_reader.h"
+#include "journal/journal_writer.h"
+#include "journal/run_log.h"
 #include "link/command_writer.h"
 #include "link/port_connection.h"
 #include "link/pump_link.h"
@@ -59,6 +62,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     wireOperatorCommands();
     wireRunTimer();
     wireRecords();
+    wireJournal();
     connect(m_surface, &Surface::rightButtonPressed, this, &MainWindow::popup);
 
     move(twipsToPixels(2025), twipsToPixels(2115));
@@ -163,6 +167,21 @@ void MainWindow::wireRecords()
     connect(m_menus->item("viewRecords"), &QAction::triggered, this, &MainWindow::showRecordViewer);
     // Exit ends the program at once, without the close step.
     connect(m_menus->item("end"), &QAction::triggered, this, [] { QCoreApplication::exit(0); });
+}
+
+void MainWindow::wireJournal()
+{
+    m_runLog = new RunLog(this);
+    m_journalWriter = new JournalWriter(journal::runsFolder(), QDateTime::currentDateTime(), this);
+    connect(m_pumpLink, &PumpLink::replyApplied, m_runLog, &RunLog::replyApplied);
+    connect(m_pumpLink, &PumpLink::frameWritten, m_runLog, &RunLog::frameWritten);
+    connect(m_pumpLink, &PumpLink::lineChanged, m_runLog, &RunLog::lineChanged);
+    connect(m_runTimer, &RunTimer::stepped, m_runLog, &RunLog::runStep);
+    connect(m_runLog, &RunLog::entry, m_journalWriter, &JournalWriter::add);
+    // Queued: the message waits for the operator, never inside the reply that could not be kept.
+    connect(m_journalWriter, &JournalWriter::failed, this, [this](const QString& reason) {
+        m_dialogs.message(QStringLiteral("运行记录无法写入：%1").arg(reason), QStringLiteral("运行记录"));
+    }, Qt::QueuedConnection);
 }
 
 void MainWindow::print()

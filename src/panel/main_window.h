@@ -9,6 +9,7 @@
 
 class CommandWriter;
 class Dialogs;
+class JournalWriter;
 class Keypad;
 class Menus;
 class PortConnection;
@@ -17,6 +18,7 @@ class QPrinter;
 class QTimer;
 class RecordFile;
 class RecordViewer;
+class RunLog;
 class RunStop;
 class RunTimer;
 class SerialPort;
@@ -50,6 +52,7 @@ private:
     void wireOperatorCommands();
     void wireRunTimer();
     void wireRecords();
+    void wireJournal();
     void popup(const QPoint& globalPosition);
     void print();
     void showRecordViewer();
@@ -85,4 +88,8 @@ private:
     std::unique_ptr<QPrinter> m_printer; // made for the first print
     std::unique_ptr<TestPrint> m_testPrint;
     RecordViewer* m_recordViewer = nullptr; // Form2, made when first shown
+
+    // The run's record: every pump event and timed-run step as a journal entry, and the file.
+    RunLog* m_runLog = nullptr;
+    JournalWriter* m_journalWriter = nullptr;
 };

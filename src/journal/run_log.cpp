@@ -1,0 +1,151 @@
+#include "journal/run_log.h"
+
+#include "platform/text_rules.h"
+
+namespace {
+
+bool isPrintable(char16_t c)
+{
+    return c >= 0x20 && c != 0x7f;
+}
+
+void appendEscape(unsigned value, QString& out)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out.append(QLatin1String("\\x"));
+    out.append(QLatin1Char(kHex[value >> 4]));
+    out.append(QLatin1Char(kHex[value & 0xf]));
+}
+
+// A frame's bytes as text, those outside printable ASCII as \xNN, so that an entry is one line.
+QString printable(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x80 && isPrintable(c))
+            text.append(QLatin1Char(byte));
+        else
+            appendEscape(c, text);
+    }
+    return text;
+}
+
+// Operator and system text keeps its letters; only control characters are escaped.
+QString withoutControls(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80 || isPrintable(c.unicode()))
+            out.append(c);
+        else
+            appendEscape(c.unicode(), out);
+    }
+    return out;
+}
+
+QByteArray printableBytes(QByteArrayView bytes)
+{
+    return printable(bytes).toLatin1();
+}
+
+// A set value reads characters 5 and 6, a point, then character 8, as its label shows it.
+std::optional<double> setValue(const QString& valueText)
+{
+    if (valueText.size() != 4)
+        return std::nullopt;
+    const QChar text[] = {valueText[0], valueText[1], QLatin1Char('.'), valueText[3]};
+    return textrules::toNumber(QStringView(text, 4));
+}
+
+// What a written frame carries between its code letter and its end character.
+std::optional<double> sentValue(QByteArrayView frame)
+{
+    if (frame.size() < 9)
+        return std::nullopt;
+    return textrules::toNumber(QString::fromLatin1(frame.sliced(4, frame.size() - 5)));
+}
+
+QByteArray lineStateName(pump::LineState state)
+{
+    switch (state) {
+    case pump::LineState::Opened: return QByteArrayLiteral("opened");
+    case pump::LineState::Lost: return QByteArrayLiteral("lost");
+    case pump::LineState::Back: return QByteArrayLiteral("back");
+    case pump::LineState::Stale: return QByteArrayLiteral("stale");
+    case pump::LineState::Fresh: return QByteArrayLiteral("fresh");
+    }
+    return {};
+}
+
+QByteArray stepName(run::Step step)
+{
+    switch (step) {
+    case run::Step::Start: return QByteArrayLiteral("start");
+    case run::Step::Pause: return QByteArrayLiteral("pause");
+    case run::Step::Continue: return QByteArrayLiteral("continue");
+    case run::Step::Stop: return QByteArrayLiteral("stop");
+    case run::Step::Finished: return QByteArrayLiteral("finished");
+    }
+    return {};
+}
+
+} // namespace
+
+JournalEntry RunLog::entryAt(qint64 atMs, JournalEntry::Kind kind)
+{
+    JournalEntry entry;
+    entry.atMs = atMs;
+    entry.utcOffsetSeconds = m_localOffset.at(atMs);
+    entry.kind = kind;
+    return entry;
+}
+
+void RunLog::replyApplied(const pump::Reply& reply)
+{
+    JournalEntry entry = entryAt(reply.atMs, JournalEntry::Kind::Reply);
+    entry.pump = printableBytes(reply.pump);
+    entry.code = printableBytes(QByteArrayView(&reply.code, 1));
+    if (reply.code == 'N')
+        entry.value = reply.value;
+    else if (reply.code == 'P' || reply.code == 'L')
+        entry.value = setValue(reply.valueText);
+    entry.text = printable(reply.frame);
+    emit this->entry(entry);
+}
+
+void RunLog::frameWritten(const pump::Written& written)
+{
+    if (written.origin == pump::Origin::Poll)
+        return;
+    JournalEntry entry = entryAt(written.atMs, JournalEntry::Kind::Sent);
+    const QByteArray& frame = written.frame;
+    if (frame.size() >= 9) {
+        entry.pump = printableBytes(frame.sliced(1, 2));
+        entry.code = printableBytes(frame.sliced(3, 1));
+        if (frame[3] == 'L' || frame[3] == 'P')
+            entry.value = sentValue(frame);
+    }
+    entry.text = printable(frame);
+    emit this->entry(entry);
+}
+
+void RunLog::lineChanged(const pump::LineEvent& event)
+{
+    JournalEntry entry = entryAt(event.atMs, JournalEntry::Kind::Link);
+    entry.code = lineStateName(event.state);
+    entry.text = withoutControls(event.state == pump::LineState::Lost
+                                     ? QStringLiteral("%1: %2").arg(event.device, event.reason)
+                                     : event.device);
+    emit this->entry(entry);
+}
+
+void RunLog::runStep(const run::Event& event)
+{
+    JournalEntry entry = entryAt(event.atMs, JournalEntry::Kind::Run);
+    entry.code = stepName(event.step);
+    entry.value = event.elapsedSeconds;
+    emit this->entry(entry);
+}
