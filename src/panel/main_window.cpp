@@ -5,6 +5,7 @@
 #include "link/link_health.h"
 #include "link/port_connection.h"
 #include "link/reply_handler.h"
+#include "panel/about_window.h"
 #include "panel/artwork.h"
 #include "panel/fonts.h"
 #include "panel/key_button.h"
@@ -250,9 +251,9 @@ void MainWindow::buildMenus()
     addItem(m_rightkey, "rrun", "运行");
     addItem(m_rightkey, "rstop", "停止");
 
-    // Shown, with nothing behind it.
-    QAction* help = bar->addAction(QStringLiteral("帮助(H)"));
-    help->setObjectName(QStringLiteral("help"));
+    QMenu* help = addMenu(bar, "help", "帮助(H)");
+    QAction* about = addItem(help, "about", "关于");
+    connect(about, &QAction::triggered, this, [this] { AboutWindow::showFor(this, AboutFacts::ofThisProgram()); });
 
     // Captions in the labels' face, which the window loads anyway.
     bar->setFont(inSongFace(bar->font()));
