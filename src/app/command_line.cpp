@@ -47,8 +47,11 @@ std::optional<QString> valueOf(const QCommandLineParser& parser, const QString& 
 
 QString usage(const QCommandLineParser& parser)
 {
-    // Without an application object the parser cannot know the program's name.
-    return parser.helpText().replace(QStringLiteral("<executable_name>"), QString::fromLatin1(program::kName));
+    // The parser's own first line names the program by how it was started, or not at all before
+    // the application object exists.
+    QString text = parser.helpText();
+    return text.replace(0, text.indexOf(QLatin1Char('\n')),
+                        QStringLiteral("Usage: %1 [options] [FILE]").arg(QString::fromLatin1(program::kName)));
 }
 
 CommandLineExit refuse(const QCommandLineParser& parser, const QString& reason)
