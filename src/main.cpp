@@ -1,12 +1,39 @@
+#include "app/command_line.h"
+#include "app/display_check.h"
+#include "app/program.h"
+#include "link/port_connection.h"
 #include "panel/main_window.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    // Answered before the toolkit starts: --help and --version need no display, and without one
+    // the toolkit would abort.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const auto parsed = parseCommandLine(arguments);
+    if (const auto* exit = std::get_if<CommandLineExit>(&parsed)) {
+        std::fputs(exit->text.toLocal8Bit().constData(), exit->status == 0 ? stdout : stderr);
+        return exit->status;
+    }
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    if (!hasDisplay(line, QProcessEnvironment::systemEnvironment())) {
+        std::fputs(kNoDisplayMessage, stderr);
+        return 1;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("duravel-panel"));
+    QApplication::setApplicationName(QString::fromLatin1(program::kName));
+    QApplication::setApplicationVersion(QString::fromLatin1(program::kVersion));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.duravel.Panel"));
     MainWindow window;
     window.show();
+    // As the port prompt's answer, once the window is up: a failure is told in the same box.
+    if (line.port)
+        QTimer::singleShot(0, &window, [&window, port = *line.port] { window.portConnection().openAnswer(port); });
     return QApplication::exec();
 }

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <array>
 
+class QPainter;
+
 // The pictures drawn afresh, at the screen's pixel density: the build draws them once to keep in
 // the program, and a screen of another density has them drawn at start-up.
 namespace artwork::drawing {
@@ -17,5 +19,8 @@ QImage background();
 QImage keyFace(KeyFace face);
 // One square size of the window icon, in pixels whatever the density.
 QImage icon(int size);
+// The icon on a painter whose square of 64 units is the icon; size, in pixels, leaves out the
+// details too fine to show at it.
+void paintIcon(QPainter& painter, int size);
 
 } // namespace artwork::drawing

@@ -10,7 +10,6 @@
 
 namespace artwork {
 
-// A pressure gauge on a pump's pipe: a white dial in a cyan-rimmed blue case, a red needle.
 QImage drawing::icon(int size)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -18,6 +17,14 @@ QImage drawing::icon(int size)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 64.0, size / 64.0);
+    paintIcon(p, size);
+    p.end();
+    return image;
+}
+
+// A pressure gauge on a pump's pipe: a white dial in a cyan-rimmed blue case, a red needle.
+void drawing::paintIcon(QPainter& p, int size)
+{
     // The pipe the gauge sits on.
     QLinearGradient pipe(0, 50, 0, 62);
     pipe.setColorAt(0, QColor(150, 200, 255));
@@ -50,8 +57,6 @@ QImage drawing::icon(int size)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(10, 40, 110));
     p.drawEllipse(QPointF(32, 26), 3.6, 3.6);
-    p.end();
-    return image;
 }
 
 } // namespace artwork

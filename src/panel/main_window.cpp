@@ -8,6 +8,7 @@
 #include "link/command_writer.h"
 #include "link/port_connection.h"
 #include "link/pump_link.h"
+#include "panel/about_window.h"
 #include "panel/key_button.h"
 #include "panel/keypad.h"
 #include "panel/menus.h"
@@ -165,6 +166,8 @@ void MainWindow::wireRecords()
     connect(m_menus->item("save"), &QAction::triggered, this, [this] { m_recordFile->save(); });
     connect(m_menus->item("print"), &QAction::triggered, this, &MainWindow::print);
     connect(m_menus->item("viewRecords"), &QAction::triggered, this, &MainWindow::showRecordViewer);
+    connect(m_menus->item("about"), &QAction::triggered, this,
+            [this] { AboutWindow::showFor(this, AboutFacts::ofThisProgram()); });
     // Exit ends the program at once, without the close step.
     connect(m_menus->item("end"), &QAction::triggered, this, [] { QCoreApplication::exit(0); });
 }

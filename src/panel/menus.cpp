@@ -47,8 +47,8 @@ const Entry kEntries[] = {
     {Kind::Popup, nullptr, "rightkey", "右键"},
     {Kind::Item, "rightkey", "rrun", "运行"},
     {Kind::Item, "rightkey", "rstop", "停止"},
-    // Shown, with nothing behind it.
-    {Kind::BarAction, nullptr, "help", "帮助(H)"},
+    {Kind::BarMenu, nullptr, "help", "帮助(H)"},
+    {Kind::Item, "help", "about", "关于"},
 };
 
 const char* const kLineMenus[] = {"file", "settime", "Pump", "rightkey", "seting"};

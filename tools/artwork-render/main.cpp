@@ -1,14 +1,18 @@
 // duravel-artwork-render DIR: draws the panel's pictures at one device pixel per pixel and writes
 // each into DIR under the name the panel looks it up by, for the build to keep in the program.
+// duravel-artwork-render --icons DIR NAME: draws the window's icon into DIR as an icon theme
+// installs it, under the icon name NAME.
 // Exit status 0 when every picture was written, 1 otherwise.
 
 #include "artwork/artwork_drawing.h"
 #include "artwork/artwork_kept.h"
+#include "icon_theme.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -34,17 +38,21 @@ bool write(const QDir& dir, const artwork::kept::Picture& picture, const QImage&
 
 int main(int argc, char* argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: duravel-artwork-render DIR\n");
+    const bool icons = argc == 4 && std::strcmp(argv[1], "--icons") == 0;
+    if (argc != 2 && !icons) {
+        std::fprintf(stderr, "usage: duravel-artwork-render DIR\n"
+                             "       duravel-artwork-render --icons DIR NAME\n");
         return 1;
     }
     // Drawn off screen, one device pixel per pixel, whatever display the build runs under.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("QT_SCALE_FACTOR");
     QGuiApplication app(argc, argv);
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    const QDir dir(QString::fromLocal8Bit(argv[icons ? 2 : 1]));
     if (!dir.mkpath(QStringLiteral(".")))
         return 1;
+    if (icons)
+        return icon_theme::write(dir, QString::fromLocal8Bit(argv[3])) ? 0 : 1;
 
     using namespace artwork;
     bool written = write(dir, kept::background(), drawing::background());

@@ -4,7 +4,7 @@
 // on that line: it obeys command frames for its pump number and for 00 and answers as the pump
 // does. It runs until SIGINT, SIGTERM or SIGHUP, or until --hangup-after takes the line away;
 // then it removes the --link and writes "replies sent: N" (reply frames written in full) to
-// stderr and to the log. Options: --help.
+// stderr and to the log. Options: --help, --version.
 //
 // The log (--log FILE) has one line per event, flushed at once, <t> being the seconds since
 // start with three decimals:
@@ -151,6 +151,10 @@ int main(int argc, char* argv[])
     }
     if (options.help) {
         std::cout << kUsage;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "duravel-pump-sim " DURAVEL_VERSION "\n";
         return 0;
     }
     try {

@@ -20,7 +20,8 @@ const char* const kUsage =
     "  --seed N           seed for noise, drops and split points (repeatable runs)\n"
     "  --log FILE         log received frames, replies written and the final count\n"
     "  --flood N          N more pressure replies after the first poll's own (N up to 100000)\n"
-    "  --help             this text\n";
+    "  --help             this text\n"
+    "  --version          the version\n";
 
 namespace {
 
@@ -38,6 +39,7 @@ enum OptionId {
     kLog,
     kFlood,
     kHelp,
+    kVersion,
 };
 
 const option kLongOptions[] = {
@@ -54,6 +56,7 @@ const option kLongOptions[] = {
     {"log", required_argument, nullptr, kLog},
     {"flood", required_argument, nullptr, kFlood},
     {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -117,6 +120,7 @@ Options parseOptions(int argc, char* argv[])
             break;
         case kFlood: options.flood = inRange(name, value, 0L, 100'000L); break;
         case kHelp: options.help = true; break;
+        case kVersion: options.version = true; break;
         }
     }
     if (optind < argc)

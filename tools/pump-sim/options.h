@@ -18,6 +18,7 @@ struct Options {
     std::string log;
     long flood = 0;
     bool help = false;
+    bool version = false;
 };
 
 // A command line the simulator cannot run with; the text says which argument and why.

@@ -1,0 +1,112 @@
+#include "app/command_line.h"
+
+#include "app/program.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+// The toolkit reads these itself once the application exists; they are accepted here so that
+// they keep working, and not listed in the help.
+struct ToolkitOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"platform", true},   {"platformpluginpath", true}, {"platformtheme", true},
+    {"plugin", true},     {"qwindowgeometry", true},    {"qwindowicon", true},
+    {"qwindowtitle", true}, {"style", true},            {"stylesheet", true},
+    {"session", true},    {"display", true},            {"geometry", true},
+    {"title", true},      {"icon", true},               {"name", true},
+    {"qmljsdebugger", true}, {"reverse", false},        {"widgetcount", false},
+    {"nograb", false},    {"dograb", false},            {"sync", false},
+};
+
+const QString kDescription = QStringLiteral(
+    "Control panel for a constant-flow, constant-pressure metering pump on a serial line.\n"
+    "Without options the panel opens with the port closed.\n"
+    "The toolkit's own options, such as -platform offscreen or -style fusion, are accepted.");
+
+void addToolkitOptions(QCommandLineParser& parser)
+{
+    for (const ToolkitOption& known : kToolkitOptions) {
+        QCommandLineOption option(QString::fromLatin1(known.name));
+        if (known.takesValue)
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+std::optional<QString> valueOf(const QCommandLineParser& parser, const QString& name)
+{
+    if (!parser.isSet(name))
+        return std::nullopt;
+    return parser.value(name);
+}
+
+QString usage(const QCommandLineParser& parser)
+{
+    // The parser's own first line names the program by how it was started, or not at all before
+    // the application object exists.
+    QString text = parser.helpText();
+    return text.replace(0, text.indexOf(QLatin1Char('\n')),
+                        QStringLiteral("Usage: %1 [options] [FILE]").arg(QString::fromLatin1(program::kName)));
+}
+
+CommandLineExit refuse(const QCommandLineParser& parser, const QString& reason)
+{
+    return {2, QStringLiteral("%1: %2\n\n").arg(QString::fromLatin1(program::kName), reason) + usage(parser)};
+}
+
+} // namespace
+
+std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    // -platform is one option, as the toolkit reads it, not the letters p, l, a, ...
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(kDescription);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit."));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("Open this port at start, as the answer to the port prompt would: a port number "
+                       "(1 is /dev/ttyS0, or the device in DURAVEL_COM1) or a device such as /dev/ttyUSB0."),
+        QStringLiteral("N|DEVICE"));
+    const QCommandLineOption history(
+        QStringLiteral("history"),
+        QStringLiteral("Show the history window alone, of the run journal FILE when one is given."));
+    parser.addOptions({help, version, port, history});
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A run journal, with --history."),
+                                 QStringLiteral("[FILE]"));
+    addToolkitOptions(parser);
+
+    if (!parser.parse(arguments))
+        return refuse(parser, parser.errorText());
+    if (parser.isSet(help))
+        return CommandLineExit{0, usage(parser)};
+    if (parser.isSet(version))
+        return CommandLineExit{0, QStringLiteral("%1 %2\n").arg(QString::fromLatin1(program::kName),
+                                                                QString::fromLatin1(program::kVersion))};
+
+    CommandLine line;
+    line.port = valueOf(parser, port.names().constFirst());
+    line.history = parser.isSet(history);
+    line.platform = valueOf(parser, QStringLiteral("platform"));
+    line.display = valueOf(parser, QStringLiteral("display"));
+    const QStringList files = parser.positionalArguments();
+    if (line.port && line.port->trimmed().isEmpty())
+        return refuse(parser, QStringLiteral("--port needs a port number or a device."));
+    if (line.port && line.history)
+        return refuse(parser, QStringLiteral("--port and --history exclude each other."));
+    if (files.size() > 1)
+        return refuse(parser, QStringLiteral("One FILE at most."));
+    if (!files.isEmpty() && !line.history)
+        return refuse(parser, QStringLiteral("A FILE is shown with --history."));
+    if (!files.isEmpty())
+        line.historyFile = files.constFirst();
+    return line;
+}

@@ -1,0 +1,143 @@
+#include "app/command_line.h"
+#include "app/display_check.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+QStringList withProgram(const QStringList& arguments)
+{
+    return QStringList{QStringLiteral("/usr/bin/duravel-panel")} + arguments;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void asksForWhatItNames_data();
+    void asksForWhatItNames();
+    void endsBeforeAnyWindow_data();
+    void endsBeforeAnyWindow();
+    void findsADisplayOnlyWhereOneIsNamed_data();
+    void findsADisplayOnlyWhereOneIsNamed();
+};
+
+void TestCommandLine::asksForWhatItNames_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("port"); // null: none
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<QString>("historyFile"); // null: none
+    QTest::addColumn<QString>("platform");    // null: none
+
+    QTest::newRow("nothing") << QStringList{} << QString() << false << QString() << QString();
+    QTest::newRow("port number") << QStringList{"--port", "3"} << "3" << false << QString() << QString();
+    QTest::newRow("port device after =") << QStringList{"--port=/dev/ttyUSB0"} << "/dev/ttyUSB0" << false
+                                         << QString() << QString();
+    QTest::newRow("port as the prompt takes it") << QStringList{"--port", " 2.5 "} << " 2.5 " << false << QString()
+                                                 << QString();
+    QTest::newRow("history alone") << QStringList{"--history"} << QString() << true << QString() << QString();
+    QTest::newRow("history of a file") << QStringList{"--history", "run.csv"} << QString() << true << "run.csv"
+                                       << QString();
+    QTest::newRow("file before the switch") << QStringList{"run.csv", "--history"} << QString() << true << "run.csv"
+                                            << QString();
+    QTest::newRow("toolkit platform") << QStringList{"-platform", "offscreen"} << QString() << false << QString()
+                                      << "offscreen";
+    QTest::newRow("toolkit options beside ours") << QStringList{"-style=fusion", "-reverse", "--port", "1"} << "1"
+                                                 << false << QString() << QString();
+}
+
+void TestCommandLine::asksForWhatItNames()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, port);
+    QFETCH(bool, history);
+    QFETCH(QString, historyFile);
+    QFETCH(QString, platform);
+
+    const auto parsed = parseCommandLine(withProgram(arguments));
+    if (const auto* exit = std::get_if<CommandLineExit>(&parsed))
+        QFAIL(qPrintable(exit->text));
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    QCOMPARE(line.port.value_or(QString()), port);
+    QCOMPARE(line.port.has_value(), !port.isNull());
+    QCOMPARE(line.history, history);
+    QCOMPARE(line.historyFile.value_or(QString()), historyFile);
+    QCOMPARE(line.historyFile.has_value(), !historyFile.isNull());
+    QCOMPARE(line.platform.value_or(QString()), platform);
+}
+
+void TestCommandLine::endsBeforeAnyWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("pattern"); // what the text must hold
+
+    const QString usage = QStringLiteral("Usage: duravel-panel \\[options\\] \\[FILE\\]");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "^" + usage + ".*--port <N\\|DEVICE>.*--history";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "^" + usage;
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "^duravel-panel \\d+\\.\\d+\\.\\d+\\n$";
+    QTest::newRow("help before a toolkit option") << QStringList{"-platform", "xcb", "--help"} << 0 << "^" + usage;
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2
+                                    << "^duravel-panel: Unknown option 'bogus'.*" + usage;
+    QTest::newRow("unknown short option") << QStringList{"-x"} << 2 << "Unknown option 'x'.*" + usage;
+    QTest::newRow("port without a value") << QStringList{"--port"} << 2 << "Missing value after '--port'.*" + usage;
+    QTest::newRow("empty port") << QStringList{"--port", " "} << 2 << "--port needs a port number or a device";
+    QTest::newRow("port and history") << QStringList{"--port", "1", "--history"} << 2
+                                      << "--port and --history exclude each other";
+    QTest::newRow("file without history") << QStringList{"run.csv"} << 2 << "A FILE is shown with --history";
+    QTest::newRow("two files") << QStringList{"--history", "a.csv", "b.csv"} << 2 << "One FILE at most";
+}
+
+void TestCommandLine::endsBeforeAnyWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, pattern);
+
+    const auto parsed = parseCommandLine(withProgram(arguments));
+    QVERIFY(std::holds_alternative<CommandLineExit>(parsed));
+    const CommandLineExit& exit = std::get<CommandLineExit>(parsed);
+    QCOMPARE(exit.status, status);
+    const QRegularExpression expected(pattern, QRegularExpression::DotMatchesEverythingOption);
+    QVERIFY2(expected.match(exit.text).hasMatch(), qPrintable(exit.text));
+}
+
+void TestCommandLine::findsADisplayOnlyWhereOneIsNamed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment"); // NAME=value
+    QTest::addColumn<bool>("display");
+
+    QTest::newRow("nothing") << QStringList{} << QStringList{"HOME=/root"} << false;
+    QTest::newRow("empty DISPLAY") << QStringList{} << QStringList{"DISPLAY="} << false;
+    QTest::newRow("X") << QStringList{} << QStringList{"DISPLAY=:0"} << true;
+    QTest::newRow("Wayland") << QStringList{} << QStringList{"WAYLAND_DISPLAY=wayland-0"} << true;
+    QTest::newRow("platform by variable") << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen"} << true;
+    QTest::newRow("platform by argument") << QStringList{"-platform", "offscreen"} << QStringList{} << true;
+    QTest::newRow("empty platform argument") << QStringList{"-platform", ""} << QStringList{} << false;
+    QTest::newRow("X display by argument") << QStringList{"-display", ":1"} << QStringList{} << true;
+}
+
+void TestCommandLine::findsADisplayOnlyWhereOneIsNamed()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    QSKIP("always a display here");
+#else
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(bool, display);
+
+    QProcessEnvironment named;
+    for (const QString& variable : environment)
+        named.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    const auto parsed = parseCommandLine(withProgram(arguments));
+    QVERIFY(std::holds_alternative<CommandLine>(parsed));
+    QCOMPARE(hasDisplay(std::get<CommandLine>(parsed), named), display);
+#endif
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "test_command_line.moc"
