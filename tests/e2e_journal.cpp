@@ -9,8 +9,12 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -51,6 +55,7 @@ private slots:
     void cleanup();
     void runIsJournaledInOrderWithTheValuesShown();
     void journalThatCannotBeWrittenIsToldOnceAndThePanelGoesOn();
+    void killedPanelLeavesEveryReplyOlderThanASecondAndNoTornLine();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dataHome;
@@ -148,6 +153,59 @@ void E2eJournal::journalThatCannotBeWrittenIsToldOnceAndThePanelGoesOn()
              qPrintable(rig.dialogs.messages[0].text));
     QCOMPARE(rig.dialogs.messages[0].title, QStringLiteral("运行记录"));
     QCOMPARE(rig.label("LcurrP").text(), QString::fromLatin1(rig.logged('>').last().mid(4, 4)));
+}
+
+void E2eJournal::killedPanelLeavesEveryReplyOlderThanASecondAndNoTornLine()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("sim.log"));
+    PumpSim sim;
+    // A flood of replies at the line's pace (about 106 a second), so that the panel is killed with
+    // lines in its buffer.
+    const QString device = sim.start({"--flood", "6000", "--log", log});
+    QVERIFY(!device.isEmpty());
+    QElapsedTimer simClock;
+    simClock.start();
+
+    QProcess panel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome->path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    panel.setProcessEnvironment(environment);
+    panel.start(QStringLiteral(DURAVEL_PANEL), {QStringLiteral("--port"), device});
+    QVERIFY(panel.waitForStarted(PumpSim::kTimeoutMs));
+    // Well into the flood, which starts with the first poll 1.5 s after the port opens.
+    QVERIFY(QTest::qWaitFor([&] { return PumpSim::readLog(log).size() > 500; }, 20000));
+    const double killedAt = simClock.elapsed() / 1000.0;
+    ::kill(static_cast<pid_t>(panel.processId()), SIGKILL);
+    QVERIFY(panel.waitForFinished(PumpSim::kTimeoutMs));
+    QCOMPARE(panel.exitStatus(), QProcess::CrashExit);
+
+    const QDir runs(m_dataHome->filePath(QStringLiteral("duravel-panel/runs")));
+    const QStringList files = runs.entryList({QStringLiteral("*.csv")}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile file(runs.filePath(files[0]));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.endsWith('\n'));
+    QByteArrayList journaled;
+    QString error;
+    qsizetype entries = 0;
+    QVERIFY(journal::read(file.fileName(), [&](const JournalEntry& entry) {
+        ++entries;
+        if (entry.kind == JournalEntry::Kind::Reply)
+            journaled << entry.text.toLatin1();
+    }, &error));
+    // Every line whole: the header and one entry a line.
+    QCOMPARE(entries, text.count('\n') - 1);
+
+    QByteArrayList older;
+    for (const PumpSim::LogEntry& entry : PumpSim::readLog(log))
+        if (entry.direction == '>' && entry.seconds < killedAt - 1.25)
+            older << entry.frame;
+    QVERIFY(older.size() > 300);
+    QVERIFY2(journaled.size() >= older.size(), qPrintable(QStringLiteral("%1 of %2").arg(journaled.size()).arg(older.size())));
+    QCOMPARE(journaled.mid(0, older.size()), older);
 }
 
 QTEST_MAIN(E2eJournal)
