@@ -7,6 +7,8 @@
 #include "panel/twips.h"
 #include "platform/picture_box.h"
 
+#include "qt_benchmark_main.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <benchmark/benchmark.h>
@@ -103,11 +105,5 @@ BENCHMARK(BM_ChartUpdateOnly);
 
 int main(int argc, char* argv[])
 {
-    benchmark::Initialize(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -10,6 +10,15 @@ constexpr double kSecondsPerDay = 86'400;
 // The timed run is a band along the bottom of the chart, the other spans fill its height.
 constexpr double kTimedRunBand = 0.05;
 
+// Cosmetic pens are drawn by the fast line stroker; any other is stroked as an outline and then
+// filled, which takes seconds for a chart of a million points.
+QPen linePen(const QColor& colour, Qt::PenStyle style)
+{
+    QPen pen(colour, 1, style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
 QCPRange padded(QCPRange range, double least)
 {
     const double margin = std::max(range.size() * 0.05, least);
@@ -24,6 +33,7 @@ HistoryPlot::HistoryPlot(QWidget* parent)
 {
     setObjectName(QStringLiteral("plot"));
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    setPlottingHint(QCP::phFastPolylines);
     QCPAxisRect* rect = axisRect();
     rect->setRangeDrag(Qt::Horizontal | Qt::Vertical);
     rect->setRangeZoom(Qt::Horizontal | Qt::Vertical);
@@ -46,7 +56,7 @@ HistoryPlot::HistoryPlot(QWidget* parent)
 
     m_pressure = addGraph(xAxis, yAxis);
     m_pressure->setName(QStringLiteral("压力"));
-    m_pressure->setPen(QPen(QColor(210, 0, 0), 1.5));
+    m_pressure->setPen(linePen(QColor(210, 0, 0), Qt::SolidLine));
     m_setPressure = addStepGraph(yAxis, QColor(230, 120, 0), QStringLiteral("设定压力"));
     m_setFlow = addStepGraph(yAxis2, QColor(0, 70, 200), QStringLiteral("设定流量"));
 
@@ -72,7 +82,7 @@ QCPGraph* HistoryPlot::addStepGraph(QCPAxis* valueAxis, const QColor& colour, co
     QCPGraph* graph = addGraph(xAxis, valueAxis);
     graph->setName(name);
     graph->setLineStyle(QCPGraph::lsStepLeft);
-    graph->setPen(QPen(colour, 1.5, Qt::DashLine));
+    graph->setPen(linePen(colour, Qt::DashLine));
     return graph;
 }
 
