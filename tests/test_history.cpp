@@ -7,6 +7,7 @@
 #include "support/fake_dialogs.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -120,6 +121,14 @@ void turnWheel(QWidget& plot, QPoint at, int delta)
     QApplication::sendEvent(&plot, &wheel);
 }
 
+// The pointer moved to a point of the chart, with these buttons held.
+void pointAt(QWidget& plot, QPoint at, Qt::MouseButtons buttons = Qt::NoButton,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent move(QEvent::MouseMove, at, plot.mapToGlobal(at), Qt::NoButton, buttons, modifiers);
+    QApplication::sendEvent(&plot, &move);
+}
+
 } // namespace
 
 class HistoryTest : public QObject {
@@ -140,6 +149,8 @@ private slots:
     void exportFailureIsTold();
     void picturesAreSaved_data();
     void picturesAreSaved();
+    void readoutFollowsThePointer();
+    void aloneShowsTheJournalNamed();
     void aloneWithoutAJournalFails();
 };
 
@@ -297,9 +308,7 @@ void HistoryTest::zoomingOrPanningStopsFollowing()
     } else {
         const Qt::KeyboardModifiers modifiers = gesture == "ctrl drag" ? Qt::ControlModifier : Qt::NoModifier;
         QTest::mousePress(&plot, Qt::LeftButton, modifiers, centre);
-        QMouseEvent move(QEvent::MouseMove, centre + QPoint(60, 40), plot.mapToGlobal(centre + QPoint(60, 40)),
-                         Qt::NoButton, Qt::LeftButton, modifiers);
-        QApplication::sendEvent(&plot, &move);
+        pointAt(plot, centre + QPoint(60, 40), Qt::LeftButton, modifiers);
         QTest::mouseRelease(&plot, Qt::LeftButton, modifiers, centre + QPoint(60, 40));
     }
     QVERIFY(!window.isFollowing());
@@ -440,6 +449,40 @@ void HistoryTest::picturesAreSaved()
     window.savePicture();
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages[0].title, QStringLiteral("保存图片"));
+}
+
+void HistoryTest::readoutFollowsThePointer()
+{
+    HistoryModel live;
+    feed(live, shortRun());
+    FakeDialogs dialogs;
+    HistoryWindow window(&live, dialogs);
+    window.present();
+    window.showWholeRun();
+    HistoryPlot& plot = window.plot();
+    plot.replot(QCustomPlot::rpImmediateRefresh);
+    auto* readout = window.findChild<QLabel*>(QStringLiteral("readout"));
+    const int y = plot.axisRect()->rect().center().y();
+    // Nearest the pointer: the sample at 4.5 s, after the line came back.
+    pointAt(plot, QPoint(int(plot.xAxis->coordToPixel(key(4600))), y));
+    QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:04.500    压力 1.75 MPa    设定流量 12.5 ml/min    设定压力 2 MPa"));
+    pointAt(plot, QPoint(int(plot.xAxis->coordToPixel(key(900))), y));
+    QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:01.000    压力 1.25 MPa    设定流量 —    设定压力 —"));
+}
+
+void HistoryTest::aloneShowsTheJournalNamed()
+{
+    QTemporaryDir dir;
+    const QString path = writeJournal(dir.filePath(QStringLiteral("run.csv")), shortRun());
+    int shownSamples = -1;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<HistoryWindow*>(widget); window && window->isVisible())
+                shownSamples = window->shownModel()->pressure()->size();
+        QApplication::quit();
+    });
+    QCOMPARE(history::runAlone(path), 0);
+    QCOMPARE(shownSamples, 7);
 }
 
 void HistoryTest::aloneWithoutAJournalFails()

@@ -32,6 +32,7 @@ HistoryPlot::HistoryPlot(QWidget* parent)
     , m_timeTicker(QSharedPointer<QCPAxisTickerDateTime>::create())
 {
     setObjectName(QStringLiteral("plot"));
+    setMouseTracking(true); // the read-out follows the pointer without a button held
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     setPlottingHint(QCP::phFastPolylines);
     QCPAxisRect* rect = axisRect();
@@ -60,9 +61,14 @@ HistoryPlot::HistoryPlot(QWidget* parent)
     m_setPressure = addStepGraph(yAxis, QColor(230, 120, 0), QStringLiteral("设定压力"));
     m_setFlow = addStepGraph(yAxis2, QColor(0, 70, 200), QStringLiteral("设定流量"));
 
+    // The legend in a row of its own above the chart, where it hides no data.
     legend->setVisible(true);
     legend->setFont(QFont(font().family(), 8));
-    rect->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setBorderPen(Qt::NoPen);
+    plotLayout()->insertRow(0);
+    plotLayout()->addElement(0, 0, legend);
+    plotLayout()->setRowStretchFactor(0, 0.001);
 
     connect(this, &QCustomPlot::mousePress, this, &HistoryPlot::chooseDragOrZoom);
     for (QCPAxis* axis : {xAxis, yAxis, yAxis2})
