@@ -32,6 +32,13 @@ bool refuse(const QString& path, QString* error)
     return false;
 }
 
+bool cannotRead(const QString& path, const QFile& file, QString* error)
+{
+    if (error)
+        *error = QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), file.errorString());
+    return false;
+}
+
 // What a file the panel has made but not yet written to in full may start with.
 bool mayBeTornHeader(QByteArrayView start)
 {
@@ -55,11 +62,8 @@ QString latestJournal()
 bool read(const QString& path, const std::function<void(const JournalEntry&)>& onEntry, QString* error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return cannotRead(path, file, error);
     QByteArray pending;
     bool headerSeen = false;
     while (true) {
@@ -86,6 +90,8 @@ bool read(const QString& path, const std::function<void(const JournalEntry&)>& o
         if (!headerSeen && !mayBeTornHeader(pending))
             return refuse(path, error);
     }
+    if (file.error() != QFileDevice::NoError)
+        return cannotRead(path, file, error);
     // An empty file is a journal the panel made but had not written to yet.
     return true;
 }

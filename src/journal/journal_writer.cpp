@@ -2,6 +2,7 @@
 
 #include "journal/line_format.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -17,6 +18,9 @@ JournalWriter::JournalWriter(QString folder, QDateTime sessionStart, QObject* pa
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFlushMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &JournalWriter::flush);
+    // A writer that outlives the event loop would otherwise wait for its destructor.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &JournalWriter::flush);
 }
 
 JournalWriter::~JournalWriter()

@@ -4,6 +4,7 @@
 #include "platform/text_rules.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -42,7 +43,8 @@ void appendField(QByteArrayView field, QByteArray& out)
     out.append('"');
 }
 
-// Shortest text that reads back as the same double, always in plain decimals; -0 is 0.
+// The fewest significant digits that read back as the same double, written out in plain
+// decimals (fixed notation alone would spell out a large value's binary digits); -0 is 0.
 void appendNumber(double value, QByteArray& out)
 {
     if (!std::isfinite(value))
@@ -51,10 +53,27 @@ void appendNumber(double value, QByteArray& out)
         out.append('0');
         return;
     }
-    // The longest plain form of a double (the smallest subnormal) has some 330 characters.
-    char text[400];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    out.append(text, result.ptr - text);
+    char scientific[32]; // -d.dddddddddddddddde-308
+    const char* end = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                    std::chars_format::scientific).ptr;
+    const char* e = std::find(static_cast<const char*>(scientific), end, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    const char* first = scientific;
+    if (*first == '-') {
+        out.append('-');
+        ++first;
+    }
+    QByteArray digits(first, e - first);
+    digits.remove(1, digits.size() > 1 ? 1 : 0); // the point after the first digit
+    const qsizetype pointAt = exponent + 1;
+    if (pointAt <= 0) {
+        out.append("0.").append(QByteArray(-pointAt, '0')).append(digits);
+    } else if (pointAt >= digits.size()) {
+        out.append(digits).append(QByteArray(pointAt - digits.size(), '0'));
+    } else {
+        out.append(digits.left(pointAt)).append('.').append(digits.mid(pointAt));
+    }
 }
 
 std::optional<JournalEntry::Kind> kindNamed(QByteArrayView name)
