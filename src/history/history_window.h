@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
-#include <qcustomplot.h>
 
 class Dialogs;
 class HistoryModel;
 class HistoryPlot;
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 
 // The history window ("运行曲线"): the live run, or a journal opened from disk, on a zoomable
