@@ -19,6 +19,8 @@ public:
     std::optional<QString> prompt(const QString&, const QString&, const QString&) override { return {}; }
     void message(const QString& text, const QString&) override { last = text; }
     bool choosePrinter(QPrinter&) override { return false; }
+    std::optional<QString> openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString last;
 };
 

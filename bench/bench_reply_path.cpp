@@ -9,6 +9,8 @@
 #include "platform/twips.h"
 #include "records/record_list.h"
 
+#include "qt_benchmark_main.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <benchmark/benchmark.h>
@@ -115,11 +117,5 @@ BENCHMARK(BM_ChartUpdateOnly);
 
 int main(int argc, char* argv[])
 {
-    benchmark::Initialize(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/program.h"
+#include "history/history_alone.h"
 #include "link/port_connection.h"
 #include "panel/main_window.h"
 
@@ -30,6 +31,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QString::fromLatin1(program::kName));
     QApplication::setApplicationVersion(QString::fromLatin1(program::kVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.duravel.Panel"));
+    if (line.history)
+        return history::runAlone(line.historyFile.value_or(QString()));
     MainWindow window;
     window.show();
     // As the port prompt's answer, once the window is up: a failure is told in the same box.

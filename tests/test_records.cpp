@@ -489,7 +489,7 @@ void TestRecords::windowSavesViewsAndPrints()
     QStringList items;
     for (QAction* action : window.findChild<QMenu*>(QStringLiteral("file"))->actions())
         items << action->objectName() + QLatin1Char('=') + action->text();
-    QCOMPARE(items, (QStringList{"save=保存", "print=打印", "viewRecords=查看记录", "end=退出"}));
+    QCOMPARE(items, (QStringList{"save=保存", "print=打印", "viewRecords=查看记录", "history=运行曲线", "end=退出"}));
 
     pty.write("Q00N01.5YQ00N-2.0YQ00NabcdY");
     QTRY_COMPARE(window.findChild<QLabel*>(QStringLiteral("LcurrP"))->text(), QStringLiteral("abcd"));

@@ -2,6 +2,8 @@
 
 #include "artwork/artwork.h"
 #include "chart/trend_chart.h"
+#include "history/history_model.h"
+#include "history/history_window.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "journal/run_log.h"
@@ -166,6 +168,7 @@ void MainWindow::wireRecords()
     connect(m_menus->item("save"), &QAction::triggered, this, [this] { m_recordFile->save(); });
     connect(m_menus->item("print"), &QAction::triggered, this, &MainWindow::print);
     connect(m_menus->item("viewRecords"), &QAction::triggered, this, &MainWindow::showRecordViewer);
+    connect(m_menus->item("history"), &QAction::triggered, this, &MainWindow::showHistory);
     connect(m_menus->item("about"), &QAction::triggered, this,
             [this] { AboutWindow::showFor(this, AboutFacts::ofThisProgram()); });
     // Exit ends the program at once, without the close step.
@@ -181,6 +184,8 @@ void MainWindow::wireJournal()
     connect(m_pumpLink, &PumpLink::lineChanged, m_runLog, &RunLog::lineChanged);
     connect(m_runTimer, &RunTimer::stepped, m_runLog, &RunLog::runStep);
     connect(m_runLog, &RunLog::entry, m_journalWriter, &JournalWriter::add);
+    m_history = new HistoryModel(this);
+    connect(m_runLog, &RunLog::entry, m_history, &HistoryModel::add);
     // Queued: the message waits for the operator, never inside the reply that could not be kept.
     connect(m_journalWriter, &JournalWriter::failed, this, [this](const QString& reason) {
         m_dialogs.message(QStringLiteral("运行记录无法写入：%1").arg(reason), QStringLiteral("运行记录"));
@@ -206,6 +211,13 @@ void MainWindow::showRecordViewer()
     }
     m_recordViewer->show();
     m_recordViewer->raise();
+}
+
+void MainWindow::showHistory()
+{
+    if (!m_historyWindow)
+        m_historyWindow = new HistoryWindow(m_history, m_dialogs, this);
+    m_historyWindow->present();
 }
 
 void MainWindow::popup(const QPoint& globalPosition)

@@ -9,6 +9,8 @@
 
 class CommandWriter;
 class Dialogs;
+class HistoryModel;
+class HistoryWindow;
 class JournalWriter;
 class Keypad;
 class Menus;
@@ -56,6 +58,7 @@ private:
     void popup(const QPoint& globalPosition);
     void print();
     void showRecordViewer();
+    void showHistory();
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
@@ -92,4 +95,8 @@ private:
     // The run's record: every pump event and timed-run step as a journal entry, and the file.
     RunLog* m_runLog = nullptr;
     JournalWriter* m_journalWriter = nullptr;
+    // The whole session for the history window, kept from start-up; the window is made when
+    // first chosen.
+    HistoryModel* m_history = nullptr;
+    HistoryWindow* m_historyWindow = nullptr;
 };

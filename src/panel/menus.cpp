@@ -28,6 +28,7 @@ const Entry kEntries[] = {
     {Kind::Item, "file", "save", "保存"},
     {Kind::Item, "file", "print", "打印"},
     {Kind::Item, "file", "viewRecords", "查看记录"},
+    {Kind::Item, "file", "history", "运行曲线"},
     {Kind::Item, "file", "end", "退出"},
     {Kind::BarMenu, nullptr, "settime", "定时(T)"},
     {Kind::Item, "settime", "stset", "设定"},

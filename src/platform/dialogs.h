@@ -19,4 +19,11 @@ public:
 
     // The modal print dialog for this printer; false on Cancel.
     virtual bool choosePrinter(QPrinter& printer) = 0;
+
+    // Modal file choosers, starting at path (a folder, or a file name to suggest); filter in
+    // Qt's "Description (*.ext)" form. The chosen path; nothing on Cancel.
+    virtual std::optional<QString> openFileName(const QString& title, const QString& path,
+                                                const QString& filter) = 0;
+    virtual std::optional<QString> saveFileName(const QString& title, const QString& path,
+                                                const QString& filter) = 0;
 };

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-// Qt's input dialog, message box and print dialog, modal over the given window.
+// Qt's input dialog, message box, print dialog and file choosers, modal over the given window.
 class QtDialogs final : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent);
@@ -13,6 +13,10 @@ public:
                                   const QString& defaultAnswer) override;
     void message(const QString& text, const QString& title) override;
     bool choosePrinter(QPrinter& printer) override;
+    std::optional<QString> openFileName(const QString& title, const QString& path,
+                                        const QString& filter) override;
+    std::optional<QString> saveFileName(const QString& title, const QString& path,
+                                        const QString& filter) override;
 
 private:
     QWidget* m_parent;

@@ -28,3 +28,23 @@ bool FakeDialogs::choosePrinter(QPrinter& printer)
     printer.setCopyCount(*m_copies);
     return true;
 }
+
+std::optional<QString> FakeDialogs::chooseFile(const QString& title, const QString& path)
+{
+    fileDialogs.append({QString(), title, path});
+    if (m_files.isEmpty()) {
+        qWarning("FakeDialogs: unscripted file dialog \"%s\"", qPrintable(title));
+        return std::nullopt;
+    }
+    return m_files.takeFirst();
+}
+
+std::optional<QString> FakeDialogs::openFileName(const QString& title, const QString& path, const QString&)
+{
+    return chooseFile(title, path);
+}
+
+std::optional<QString> FakeDialogs::saveFileName(const QString& title, const QString& path, const QString&)
+{
+    return chooseFile(title, path);
+}

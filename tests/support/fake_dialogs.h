@@ -20,17 +20,28 @@ public:
     void answer(std::optional<QString> reply) { m_answers.append(std::move(reply)); }
     // What the print dialog will do: accept with this many copies, or cancel.
     void printCopies(std::optional<int> copies) { m_copies = copies; }
+    // The next file chooser's answer (open or save); nothing stands for Cancel.
+    void answerFile(std::optional<QString> path) { m_files.append(std::move(path)); }
 
     std::optional<QString> prompt(const QString& text, const QString& title,
                                   const QString& defaultAnswer) override;
     void message(const QString& text, const QString& title) override;
     bool choosePrinter(QPrinter& printer) override;
+    std::optional<QString> openFileName(const QString& title, const QString& path,
+                                        const QString& filter) override;
+    std::optional<QString> saveFileName(const QString& title, const QString& path,
+                                        const QString& filter) override;
 
     QList<Shown> prompts;
     QList<Shown> messages;
     int printDialogs = 0;
+    QList<Shown> fileDialogs; // the suggested path as defaultAnswer
+
 
 private:
     QList<std::optional<QString>> m_answers;
     std::optional<int> m_copies;
+    QList<std::optional<QString>> m_files;
+
+    std::optional<QString> chooseFile(const QString& title, const QString& path);
 };

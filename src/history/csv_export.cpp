@@ -1,0 +1,110 @@
+#include "history/csv_export.h"
+
+#include "history/history_model.h"
+#include "journal/local_time.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace history {
+namespace {
+
+constexpr qsizetype kFlushBytes = 1 << 16;
+// The journal's local time without its offset: YYYY-MM-DDTHH:MM:SS.mmm, what spreadsheets read.
+constexpr int kSpreadsheetTimeLength = 23;
+
+void appendDigits(QByteArray& out, qint64 value, int width)
+{
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    for (auto n = end - digits; n < width; ++n)
+        out += '0';
+    out.append(digits, end - digits);
+}
+
+void appendNumber(QByteArray& out, double value)
+{
+    char digits[32];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end - digits);
+}
+
+// Walks a step series forward with the rows: the value holding at each row's time.
+class StepCursor {
+public:
+    explicit StepCursor(const StepSeries& series)
+        : m_data(series.data())
+        , m_next(m_data->constBegin())
+    {
+    }
+
+    void appendAt(QByteArray& out, double key)
+    {
+        while (m_next != m_data->constEnd() && m_next->key <= key)
+            m_holding = (m_next++)->value;
+        if (!std::isnan(m_holding))
+            appendNumber(out, m_holding);
+    }
+
+private:
+    QSharedPointer<QCPGraphDataContainer> m_data;
+    QCPGraphDataContainer::const_iterator m_next;
+    double m_holding = std::numeric_limits<double>::quiet_NaN(); // none before the first step
+};
+
+} // namespace
+
+void writeCsv(const HistoryModel& model, QCPRange keys, QIODevice& out)
+{
+    QByteArray text("time,elapsed_s,pressure_MPa,set_flow_ml_min,set_pressure_MPa,link\n");
+    const SampleSeries& samples = *model.pressure();
+    auto sample = std::lower_bound(samples.constBegin(), samples.constEnd(), keys.lower,
+                                   [](const QCPGraphData& point, double key) { return point.key < key; });
+    bool afterGap = sample != samples.constBegin() && std::isnan((sample - 1)->value);
+    const qint64 firstMs = model.firstMs().value_or(0);
+    char time[journal::kIsoTimeLength];
+    StepCursor flow(model.setFlow());
+    StepCursor pressure(model.setPressure());
+    for (; sample != samples.constEnd() && sample->key <= keys.upper; ++sample) {
+        if (std::isnan(sample->value)) {
+            afterGap = true;
+            continue;
+        }
+        const qint64 ms = HistoryModel::msOf(sample->key);
+        journal::writeIsoTime(ms, model.utcOffsetAt(ms), time);
+        text.append(time, kSpreadsheetTimeLength);
+        text += ',';
+        appendDigits(text, (ms - firstMs) / 1000, 1);
+        text += '.';
+        appendDigits(text, (ms - firstMs) % 1000, 3);
+        text += ',';
+        appendNumber(text, sample->value);
+        text += ',';
+        flow.appendAt(text, sample->key);
+        text += ',';
+        pressure.appendAt(text, sample->key);
+        text += afterGap ? ",after_gap\n" : ",ok\n";
+        afterGap = false;
+        if (text.size() >= kFlushBytes) {
+            out.write(text);
+            text.clear();
+        }
+    }
+    out.write(text);
+}
+
+std::optional<QString> saveCsv(const HistoryModel& model, QCPRange keys, const QString& path)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        writeCsv(model, keys, file);
+        if (file.commit())
+            return std::nullopt;
+    }
+    return QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), file.errorString());
+}
+
+} // namespace history

@@ -1,0 +1,100 @@
+#include "history/history_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+HistoryModel::HistoryModel(QObject* parent)
+    : QObject(parent)
+    , m_pressure(QSharedPointer<SampleSeries>::create())
+{
+}
+
+void HistoryModel::add(const JournalEntry& entry)
+{
+    // A clock set back must not unsort the series: such an entry takes the newest time so far.
+    const qint64 ms = m_firstMs ? std::max(entry.atMs, m_lastMs) : entry.atMs;
+    if (!m_firstMs)
+        m_firstMs = ms;
+    m_lastMs = ms;
+    if (m_offsets.empty() || m_offsets.back().seconds != entry.utcOffsetSeconds)
+        m_offsets.push_back({ms, entry.utcOffsetSeconds});
+
+    const double key = keyOf(ms);
+    const QByteArray& code = entry.code;
+    switch (entry.kind) {
+    case JournalEntry::Kind::Reply:
+        addReply(entry, key);
+        break;
+    case JournalEntry::Kind::Sent:
+        if (code == "R" || code == "S")
+            m_pumpRunning.set(key, code == "R" ? 1 : 0);
+        break;
+    case JournalEntry::Kind::Link:
+        addLink(code, key);
+        break;
+    case JournalEntry::Kind::Run:
+        if (code == "start" || code == "continue")
+            m_timedRun.set(key, 1);
+        else if (code == "pause" || code == "stop" || code == "finished")
+            m_timedRun.set(key, 0);
+        break;
+    }
+    for (StepSeries* series : steps())
+        series->extendTo(key);
+    emit grown();
+}
+
+void HistoryModel::addReply(const JournalEntry& entry, double key)
+{
+    if (!entry.value || !std::isfinite(*entry.value))
+        return;
+    const double value = *entry.value;
+    if (entry.code == "N") {
+        appendSample(key, value);
+    } else if (entry.code == "P") {
+        m_setPressure.set(key, value);
+    } else if (entry.code == "L") {
+        m_setFlow.set(key, value);
+    }
+}
+
+void HistoryModel::addLink(const QByteArray& code, double key)
+{
+    if (code == "lost" || code == "stale") {
+        m_lineDown.set(key, 1);
+        if (!m_pressure->endsInBreak())
+            appendSample(key, std::numeric_limits<double>::quiet_NaN());
+    } else if (code == "opened" || code == "back" || code == "fresh") {
+        m_lineDown.set(key, 0);
+    }
+}
+
+void HistoryModel::appendSample(double key, double value)
+{
+    if (m_pressure->append(key, value))
+        forgetBefore(m_pressure->constBegin()->key);
+}
+
+void HistoryModel::keepNewest()
+{
+    const int before = m_pressure->size();
+    m_pressure->keepNewest(SampleSeries::kHeld);
+    if (m_pressure->size() < before)
+        forgetBefore(m_pressure->constBegin()->key);
+}
+
+void HistoryModel::forgetBefore(double key)
+{
+    for (StepSeries* series : steps())
+        series->trimBefore(key);
+}
+
+int HistoryModel::utcOffsetAt(qint64 ms) const
+{
+    auto after = std::upper_bound(m_offsets.begin(), m_offsets.end(), ms,
+                                  [](qint64 t, const OffsetChange& change) { return t < change.fromMs; });
+    if (after == m_offsets.begin())
+        return m_offsets.empty() ? 0 : m_offsets.front().seconds;
+    return (after - 1)->seconds;
+}

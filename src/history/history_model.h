@@ -1,0 +1,71 @@
+#pragma once
+
+#include "history/sample_series.h"
+#include "history/step_series.h"
+#include "journal/journal_entry.h"
+
+#include <QObject>
+#include <QSharedPointer>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+// The whole run as the history window shows it, without widgets: journal entries (live or read
+// back) turned into series over time. Keys are seconds since the epoch (UTC). Made at start-up
+// and fed every entry; cheap until a window looks at it.
+class HistoryModel : public QObject {
+    Q_OBJECT
+public:
+    explicit HistoryModel(QObject* parent = nullptr);
+
+    void add(const JournalEntry& entry);
+    // A journal read back shows its newest SampleSeries::kHeld samples.
+    void keepNewest();
+
+    // Current pressure (MPa); a NaN point where the line was lost or went stale.
+    QSharedPointer<SampleSeries> pressure() const { return m_pressure; }
+    // As last confirmed by the pump's P and L replies.
+    const StepSeries& setPressure() const { return m_setPressure; }
+    const StepSeries& setFlow() const { return m_setFlow; }
+    // 1 while on, 0 while off: the pump after run and stop frames, the timed run, the line down.
+    const StepSeries& pumpRunning() const { return m_pumpRunning; }
+    const StepSeries& timedRun() const { return m_timedRun; }
+    const StepSeries& lineDown() const { return m_lineDown; }
+
+    bool isEmpty() const { return !m_firstMs; }
+    // The first entry's time, whatever its kind (elapsed times count from it), and the newest.
+    std::optional<qint64> firstMs() const { return m_firstMs; }
+    qint64 lastMs() const { return m_lastMs; }
+    // The local offset the journal gave for the time ms.
+    int utcOffsetAt(qint64 ms) const;
+
+    static double keyOf(qint64 ms) { return double(ms) / 1000.0; }
+    static qint64 msOf(double key) { return qint64(std::llround(key * 1000.0)); }
+
+signals:
+    // Something was added (coalesce: this comes once an entry).
+    void grown();
+
+private:
+    struct OffsetChange {
+        qint64 fromMs;
+        int seconds;
+    };
+
+    void addReply(const JournalEntry& entry, double key);
+    void addLink(const QByteArray& code, double key);
+    void appendSample(double key, double value);
+    void forgetBefore(double key);
+    std::array<StepSeries*, 5> steps() { return {&m_setPressure, &m_setFlow, &m_pumpRunning, &m_timedRun, &m_lineDown}; }
+
+    QSharedPointer<SampleSeries> m_pressure;
+    StepSeries m_setPressure;
+    StepSeries m_setFlow;
+    StepSeries m_pumpRunning;
+    StepSeries m_timedRun;
+    StepSeries m_lineDown;
+    std::optional<qint64> m_firstMs;
+    qint64 m_lastMs = 0;
+    std::vector<OffsetChange> m_offsets;
+};

@@ -1,0 +1,184 @@
+#include "history/history_plot.h"
+
+#include "history/history_model.h"
+
+#include <QTimeZone>
+
+namespace {
+
+constexpr double kSecondsPerDay = 86'400;
+// The timed run is a band along the bottom of the chart, the other spans fill its height.
+constexpr double kTimedRunBand = 0.05;
+
+// Cosmetic pens are drawn by the fast line stroker; any other is stroked as an outline and then
+// filled, which takes seconds for a chart of a million points.
+QPen linePen(const QColor& colour, Qt::PenStyle style)
+{
+    QPen pen(colour, 1, style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+QCPRange padded(QCPRange range, double least)
+{
+    const double margin = std::max(range.size() * 0.05, least);
+    return {range.lower - margin, range.upper + margin};
+}
+
+} // namespace
+
+HistoryPlot::HistoryPlot(QWidget* parent)
+    : QCustomPlot(parent)
+    , m_timeTicker(QSharedPointer<QCPAxisTickerDateTime>::create())
+{
+    setObjectName(QStringLiteral("plot"));
+    setMouseTracking(true); // the read-out follows the pointer without a button held
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    setPlottingHint(QCP::phFastPolylines);
+    QCPAxisRect* rect = axisRect();
+    rect->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    rect->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+    rect->setRangeDragAxes({xAxis}, {yAxis, yAxis2});
+    rect->setRangeZoomAxes({xAxis}, {yAxis, yAxis2});
+
+    m_timeTicker->setDateTimeFormat(QStringLiteral("HH:mm:ss"));
+    xAxis->setTicker(m_timeTicker);
+    xAxis->setLabel(QStringLiteral("时间"));
+    yAxis->setLabel(QStringLiteral("压力 (MPa)"));
+    yAxis2->setLabel(QStringLiteral("流量 (ml/min)"));
+    yAxis2->setVisible(true);
+
+    // Spans sit on axes of their own, out of sight, where on (1) fills the chart's height, or
+    // for the timed run a band along its bottom.
+    addLayer(QStringLiteral("spans"), layer(QStringLiteral("main")), limBelow);
+    m_pumpRunning = addSpanGraph(spanAxis(1), QColor(40, 170, 60, 45), QStringLiteral("泵运行"));
+    m_timedRun = addSpanGraph(spanAxis(kTimedRunBand), QColor(30, 90, 220, 150), QStringLiteral("定时运行"));
+    m_lineDown = addSpanGraph(spanAxis(1), QColor(120, 120, 120, 90), QStringLiteral("断线或无应答"));
+
+    m_pressure = addGraph(xAxis, yAxis);
+    m_pressure->setName(QStringLiteral("压力"));
+    m_pressure->setPen(linePen(QColor(210, 0, 0), Qt::SolidLine));
+    m_setPressure = addStepGraph(yAxis, QColor(230, 120, 0), QStringLiteral("设定压力"));
+    m_setFlow = addStepGraph(yAxis2, QColor(0, 70, 200), QStringLiteral("设定流量"));
+
+    // The legend in a row of its own above the chart, where it hides no data.
+    legend->setVisible(true);
+    legend->setFont(QFont(font().family(), 8));
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setBorderPen(Qt::NoPen);
+    plotLayout()->insertRow(0);
+    plotLayout()->addElement(0, 0, legend);
+    plotLayout()->setRowStretchFactor(0, 0.001);
+
+    connect(this, &QCustomPlot::mousePress, this, &HistoryPlot::chooseDragOrZoom);
+    for (QCPAxis* axis : {xAxis, yAxis, yAxis2})
+        connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &HistoryPlot::rangeChanged);
+}
+
+QCPAxis* HistoryPlot::spanAxis(double height)
+{
+    QCPAxis* axis = axisRect()->addAxis(QCPAxis::atRight);
+    axis->setVisible(false);
+    axis->setRange(0, 1 / height);
+    return axis;
+}
+
+QCPGraph* HistoryPlot::addStepGraph(QCPAxis* valueAxis, const QColor& colour, const QString& name)
+{
+    QCPGraph* graph = addGraph(xAxis, valueAxis);
+    graph->setName(name);
+    graph->setLineStyle(QCPGraph::lsStepLeft);
+    graph->setPen(linePen(colour, Qt::DashLine));
+    return graph;
+}
+
+QCPGraph* HistoryPlot::addSpanGraph(QCPAxis* valueAxis, const QColor& colour, const QString& name)
+{
+    QCPGraph* graph = addGraph(xAxis, valueAxis);
+    graph->setName(name);
+    graph->setLayer(QStringLiteral("spans"));
+    graph->setLineStyle(QCPGraph::lsStepLeft);
+    graph->setPen(Qt::NoPen);
+    graph->setBrush(colour);
+    return graph;
+}
+
+void HistoryPlot::show(const HistoryModel& model)
+{
+    m_model = &model;
+    m_pressure->setData(model.pressure());
+    m_setPressure->setData(model.setPressure().data());
+    m_setFlow->setData(model.setFlow().data());
+    m_pumpRunning->setData(model.pumpRunning().data());
+    m_lineDown->setData(model.lineDown().data());
+    m_timedRun->setData(model.timedRun().data());
+}
+
+QCPRange HistoryPlot::keys() const
+{
+    return xAxis->range();
+}
+
+std::optional<QCPRange> HistoryPlot::wholeRun() const
+{
+    if (!m_model || m_model->isEmpty())
+        return std::nullopt;
+    const SampleSeries& samples = *m_model->pressure();
+    const double first = samples.isEmpty() ? HistoryModel::keyOf(*m_model->firstMs()) : samples.constBegin()->key;
+    return QCPRange(first, HistoryModel::keyOf(m_model->lastMs()));
+}
+
+void HistoryPlot::showKeys(QCPRange keys)
+{
+    if (keys.size() <= 0)
+        keys = QCPRange(keys.lower - 1, keys.upper + 1);
+    m_placing = true;
+    if (m_model)
+        m_timeTicker->setTimeZone(QTimeZone(m_model->utcOffsetAt(m_model->lastMs())));
+    m_timeTicker->setDateTimeFormat(keys.size() > 2 * kSecondsPerDay ? QStringLiteral("MM-dd\nHH:mm")
+                                                                     : QStringLiteral("HH:mm:ss"));
+    xAxis->setRange(keys);
+    fitValues(keys);
+    m_placing = false;
+    replot(rpQueuedReplot);
+}
+
+void HistoryPlot::fitValues(QCPRange keys)
+{
+    if (!m_model)
+        return;
+    auto fit = [&](QCPAxis* axis, std::initializer_list<std::pair<QCPGraph*, const StepSeries*>> graphs,
+                   double least) {
+        std::optional<QCPRange> values;
+        auto include = [&](double value) {
+            values = values ? QCPRange(std::min(values->lower, value), std::max(values->upper, value))
+                            : QCPRange(value, value);
+        };
+        for (auto [graph, steps] : graphs) {
+            bool found = false;
+            const QCPRange range = graph->getValueRange(found, QCP::sdBoth, keys);
+            if (found) {
+                include(range.lower);
+                include(range.upper);
+            }
+            if (steps)
+                if (const std::optional<double> holding = steps->valueAt(keys.lower))
+                    include(*holding);
+        }
+        if (values)
+            axis->setRange(padded(*values, least));
+    };
+    fit(yAxis, {{m_pressure, nullptr}, {m_setPressure, &m_model->setPressure()}}, 0.05);
+    fit(yAxis2, {{m_setFlow, &m_model->setFlow()}}, 0.5);
+}
+
+void HistoryPlot::chooseDragOrZoom(QMouseEvent* event)
+{
+    setSelectionRectMode(event->modifiers() & Qt::ControlModifier ? QCP::srmZoom : QCP::srmNone);
+}
+
+void HistoryPlot::rangeChanged()
+{
+    if (!m_placing)
+        emit movedByOperator();
+}

@@ -1,0 +1,215 @@
+#include "history/history_window.h"
+
+#include "history/csv_export.h"
+#include "history/history_model.h"
+#include "history/history_plot.h"
+#include "history/load_journal.h"
+#include "history/plot_picture.h"
+#include "history/readout.h"
+#include "journal/journal_reader.h"
+#include "platform/dialogs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace {
+
+// Replies can come a hundred a second: the chart is redrawn at most this often.
+constexpr int kRefreshMs = 100;
+
+// A file name to suggest in the documents folder, stamped with the time it is made.
+QString suggestedPath(const QString& suffix)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return QDir(folder).filePath(QStringLiteral("运行曲线-%1.%2").arg(stamp, suffix));
+}
+
+} // namespace
+
+HistoryWindow::HistoryWindow(HistoryModel* live, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_live(live)
+    , m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("historyWindow"));
+    setWindowTitle(QStringLiteral("运行曲线"));
+    resize(960, 560);
+
+    m_bar = new QWidget(this);
+    new QHBoxLayout(m_bar);
+    m_follow = addButton("follow", QStringLiteral("跟随"));
+    m_follow->setCheckable(true);
+    QPushButton* wholeRun = addButton("wholeRun", QStringLiteral("全部"));
+    QPushButton* open = addButton("openJournal", QStringLiteral("打开…"));
+    m_liveRun = addButton("liveRun", QStringLiteral("当前运行"));
+    QPushButton* picture = addButton("savePicture", QStringLiteral("保存图片…"));
+    QPushButton* csv = addButton("exportCsv", QStringLiteral("导出CSV…"));
+    m_source = new QLabel(m_bar);
+    m_source->setObjectName(QStringLiteral("source"));
+    m_bar->layout()->addWidget(m_source);
+    static_cast<QHBoxLayout*>(m_bar->layout())->addStretch();
+
+    m_plot = new HistoryPlot(this);
+    m_readout = new QLabel(this);
+    m_readout->setObjectName(QStringLiteral("readout"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_plot, 1);
+    layout->addWidget(m_readout);
+
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(kRefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &HistoryWindow::refresh);
+    connect(m_follow, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            followNewest();
+    });
+    connect(wholeRun, &QPushButton::clicked, this, &HistoryWindow::showWholeRun);
+    connect(open, &QPushButton::clicked, this, &HistoryWindow::openJournal);
+    connect(m_liveRun, &QPushButton::clicked, this, &HistoryWindow::showLiveRun);
+    connect(picture, &QPushButton::clicked, this, &HistoryWindow::savePicture);
+    connect(csv, &QPushButton::clicked, this, &HistoryWindow::exportCsv);
+    connect(m_plot, &HistoryPlot::movedByOperator, this, [this] { setFollowing(false); });
+    connect(m_plot, &QCustomPlot::mouseDoubleClick, this, &HistoryWindow::showWholeRun);
+    connect(m_plot, &QCustomPlot::mouseMove, this, &HistoryWindow::showReadout);
+
+    m_liveRun->setVisible(m_live != nullptr);
+    if (m_live)
+        showLiveRun();
+}
+
+HistoryWindow::~HistoryWindow() = default;
+
+QPushButton* HistoryWindow::addButton(const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, m_bar);
+    button->setObjectName(QString::fromLatin1(name));
+    m_bar->layout()->addWidget(button);
+    return button;
+}
+
+void HistoryWindow::present()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+bool HistoryWindow::isFollowing() const
+{
+    return m_follow->isChecked();
+}
+
+void HistoryWindow::setFollowing(bool on)
+{
+    m_follow->setChecked(on);
+}
+
+void HistoryWindow::showModel(const HistoryModel* model)
+{
+    disconnect(m_growth);
+    m_shown = model;
+    m_plot->show(*model);
+    m_growth = connect(model, &HistoryModel::grown, this, &HistoryWindow::scheduleRefresh);
+    m_readout->clear();
+}
+
+void HistoryWindow::scheduleRefresh()
+{
+    if (!m_refresh.isActive())
+        m_refresh.start();
+}
+
+void HistoryWindow::refresh()
+{
+    if (isFollowing())
+        followNewest();
+    else
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void HistoryWindow::followNewest()
+{
+    if (!m_shown || m_shown->isEmpty())
+        return;
+    const double newest = HistoryModel::keyOf(m_shown->lastMs());
+    m_plot->showKeys(QCPRange(newest - kFollowSeconds, newest));
+}
+
+void HistoryWindow::showWholeRun()
+{
+    setFollowing(false);
+    if (const std::optional<QCPRange> whole = m_plot->wholeRun())
+        m_plot->showKeys(*whole);
+}
+
+void HistoryWindow::openJournal()
+{
+    const std::optional<QString> path = m_dialogs.openFileName(
+        QStringLiteral("打开运行记录"), journal::runsFolder(), QStringLiteral("运行记录 (*.csv)"));
+    if (!path)
+        return;
+    QString error;
+    std::unique_ptr<HistoryModel> model = history::loadJournal(*path, &error);
+    if (!model) {
+        m_dialogs.message(QStringLiteral("运行记录无法读取：%1").arg(error), QStringLiteral("打开运行记录"));
+        return;
+    }
+    showLoaded(std::move(model), *path);
+}
+
+void HistoryWindow::showLoaded(std::unique_ptr<HistoryModel> model, const QString& path)
+{
+    // The chart lets go of the journal shown before only once it shows this one.
+    std::unique_ptr<HistoryModel> before = std::exchange(m_loaded, std::move(model));
+    showModel(m_loaded.get());
+    m_source->setText(QDir::toNativeSeparators(path));
+    showWholeRun();
+}
+
+void HistoryWindow::showLiveRun()
+{
+    if (!m_live)
+        return;
+    showModel(m_live);
+    m_loaded.reset();
+    m_source->setText(QStringLiteral("当前运行"));
+    setFollowing(true);
+    followNewest();
+}
+
+void HistoryWindow::savePicture()
+{
+    const std::optional<QString> path = m_dialogs.saveFileName(
+        QStringLiteral("保存图片"), suggestedPath(QStringLiteral("png")),
+        QStringLiteral("PNG 图片 (*.png);;PDF 文档 (*.pdf)"));
+    if (!path)
+        return;
+    if (const std::optional<QString> failure = history::savePicture(*m_plot, *path))
+        m_dialogs.message(QStringLiteral("图片无法保存：%1").arg(*failure), QStringLiteral("保存图片"));
+}
+
+void HistoryWindow::exportCsv()
+{
+    if (!m_shown)
+        return;
+    const std::optional<QString> path = m_dialogs.saveFileName(
+        QStringLiteral("导出CSV"), suggestedPath(QStringLiteral("csv")), QStringLiteral("CSV 文件 (*.csv)"));
+    if (!path)
+        return;
+    if (const std::optional<QString> failure = history::saveCsv(*m_shown, m_plot->keys(), *path))
+        m_dialogs.message(QStringLiteral("CSV文件无法保存：%1").arg(*failure), QStringLiteral("导出CSV"));
+}
+
+void HistoryWindow::showReadout(QMouseEvent* event)
+{
+    if (!m_shown)
+        return;
+    m_readout->setText(history::readoutAt(*m_shown, m_plot->xAxis->pixelToCoord(event->position().x())));
+}

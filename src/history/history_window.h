@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+class Dialogs;
+class HistoryModel;
+class HistoryPlot;
+class QLabel;
+class QMouseEvent;
+class QPushButton;
+
+// The history window ("运行曲线"): the live run, or a journal opened from disk, on a zoomable
+// chart that follows the newest ten minutes while "跟随" is on; saves the chart as a picture and
+// the span in view as CSV.
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The span "跟随" keeps in view, in seconds.
+    static constexpr double kFollowSeconds = 600;
+
+    // live: the session's history, or nothing when the window is used alone.
+    HistoryWindow(HistoryModel* live, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~HistoryWindow() override;
+
+    // Shown, raised and activated: the one window, however often it is chosen.
+    void present();
+    // Shows a journal read from path ("打开…" after its file was read): the whole of it, not followed.
+    void showLoaded(std::unique_ptr<HistoryModel> model, const QString& path);
+
+    const HistoryModel* shownModel() const { return m_shown; }
+    HistoryPlot& plot() { return *m_plot; }
+    bool isFollowing() const;
+
+    // The operator's commands, as the window's buttons run them.
+    void setFollowing(bool on);
+    void showWholeRun();
+    void openJournal();
+    void showLiveRun();
+    void savePicture();
+    void exportCsv();
+
+private:
+    void showModel(const HistoryModel* model);
+    void scheduleRefresh();
+    void refresh();
+    void followNewest();
+    void showReadout(QMouseEvent* event);
+    QPushButton* addButton(const char* name, const QString& caption);
+
+    HistoryModel* m_live;
+    Dialogs& m_dialogs;
+    std::unique_ptr<HistoryModel> m_loaded;
+    const HistoryModel* m_shown = nullptr;
+    QMetaObject::Connection m_growth;
+    QTimer m_refresh;
+    HistoryPlot* m_plot;
+    QWidget* m_bar;
+    QPushButton* m_follow;
+    QPushButton* m_liveRun;
+    QLabel* m_source;
+    QLabel* m_readout;
+};

@@ -1,0 +1,37 @@
+#include "history/readout.h"
+
+#include "history/history_model.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+namespace history {
+namespace {
+
+QString valueText(std::optional<double> value, const char* unit)
+{
+    if (!value || std::isnan(*value))
+        return QStringLiteral("—");
+    return QStringLiteral("%1 %2").arg(QString::number(*value), QLatin1String(unit));
+}
+
+} // namespace
+
+QString readoutAt(const HistoryModel& model, double key)
+{
+    const SampleSeries& samples = *model.pressure();
+    if (samples.isEmpty())
+        return QString();
+    auto after = std::lower_bound(samples.constBegin(), samples.constEnd(), key,
+                                  [](const QCPGraphData& point, double k) { return point.key < k; });
+    if (after == samples.constEnd() || (after != samples.constBegin() && key - (after - 1)->key < after->key - key))
+        --after;
+    const qint64 ms = HistoryModel::msOf(after->key);
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, QTimeZone(model.utcOffsetAt(ms)));
+    return QStringLiteral("%1    压力 %2    设定流量 %3    设定压力 %4")
+        .arg(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), valueText(after->value, "MPa"),
+             valueText(model.setFlow().valueAt(after->key), "ml/min"),
+             valueText(model.setPressure().valueAt(after->key), "MPa"));
+}
+
+} // namespace history

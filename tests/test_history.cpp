@@ -1,0 +1,503 @@
+#include "history/csv_export.h"
+#include "history/history_alone.h"
+#include "history/history_model.h"
+#include "history/history_plot.h"
+#include "history/history_window.h"
+#include "journal/line_format.h"
+#include "support/fake_dialogs.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+using Kind = JournalEntry::Kind;
+
+// 2026-03-01 10:00:00 UTC; the journal's local time is eight hours ahead.
+constexpr qint64 kStart = 1'772'359'200'000;
+constexpr int kOffset = 8 * 3600;
+
+JournalEntry entry(Kind kind, qint64 afterMs, const char* code, std::optional<double> value = {})
+{
+    JournalEntry e;
+    e.kind = kind;
+    e.atMs = kStart + afterMs;
+    e.utcOffsetSeconds = kOffset;
+    e.code = code;
+    e.value = value;
+    if (kind == Kind::Reply || kind == Kind::Sent)
+        e.pump = "00";
+    return e;
+}
+
+JournalEntry reply(qint64 afterMs, const char* code, std::optional<double> value)
+{
+    return entry(Kind::Reply, afterMs, code, value);
+}
+
+double key(qint64 afterMs)
+{
+    return HistoryModel::keyOf(kStart + afterMs);
+}
+
+// A short run: the pump started, set values confirmed, the line lost and back, then stale and fresh.
+const QList<JournalEntry>& shortRun()
+{
+    static const QList<JournalEntry> entries = {
+        entry(Kind::Link, 0, "opened"),
+        entry(Kind::Sent, 100, "R"),
+        entry(Kind::Run, 200, "start", 0),
+        reply(1000, "N", 1.25),
+        reply(1500, "L", 12.5),
+        reply(2000, "N", 1.5),
+        reply(2500, "P", 2),
+        entry(Kind::Link, 3000, "lost"),
+        entry(Kind::Link, 4000, "back"),
+        reply(4500, "N", 1.75),
+        reply(5000, "N", std::nullopt), // not a number: no sample
+        entry(Kind::Link, 6000, "stale"),
+        entry(Kind::Link, 6500, "stale"),
+        entry(Kind::Run, 7000, "pause", 6),
+        reply(8000, "N", 0.5),
+        entry(Kind::Link, 8000, "fresh"),
+        reply(9000, "L", 20),
+        reply(10000, "N", 0.75),
+        entry(Kind::Sent, 11000, "S"),
+    };
+    return entries;
+}
+
+void feed(HistoryModel& model, const QList<JournalEntry>& entries)
+{
+    for (const JournalEntry& e : entries)
+        model.add(e);
+}
+
+// The samples as (milliseconds after the start, value); NaN where the line breaks.
+QList<QPair<qint64, double>> samples(const HistoryModel& model)
+{
+    QList<QPair<qint64, double>> out;
+    for (const QCPGraphData& point : *model.pressure())
+        out.append({HistoryModel::msOf(point.key) - kStart, point.value});
+    return out;
+}
+
+// A separate reader for what the export wrote: the rows, each split at its commas.
+QList<QStringList> readCsv(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QStringList> rows;
+    const QByteArray text = file.readAll();
+    if (!text.endsWith('\n'))
+        return {};
+    for (const QByteArray& line : text.chopped(1).split('\n'))
+        rows.append(QString::fromUtf8(line).split(QLatin1Char(',')));
+    return rows;
+}
+
+QString writeJournal(const QString& path, const QList<JournalEntry>& entries)
+{
+    QByteArray text = QByteArray(journal::kHeader) + '\n';
+    for (const JournalEntry& e : entries)
+        journal::appendLine(e, text);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    return path;
+}
+
+// A wheel turn over a point of the chart.
+void turnWheel(QWidget& plot, QPoint at, int delta)
+{
+    QWheelEvent wheel(at, plot.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&plot, &wheel);
+}
+
+// The pointer moved to a point of the chart, with these buttons held.
+void pointAt(QWidget& plot, QPoint at, Qt::MouseButtons buttons = Qt::NoButton,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent move(QEvent::MouseMove, at, plot.mapToGlobal(at), Qt::NoButton, buttons, modifiers);
+    QApplication::sendEvent(&plot, &move);
+}
+
+} // namespace
+
+class HistoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void modelHoldsSamplesInOrderWithBreaksAtGaps();
+    void modelKeepsSetStepsAndSpans();
+    void modelKeepsTheNewestMillionSamples();
+    void csvHasOneRowPerReplyInTheSpan_data();
+    void csvHasOneRowPerReplyInTheSpan();
+    void windowFollowsTheNewestTenMinutes();
+    void zoomingOrPanningStopsFollowing_data();
+    void zoomingOrPanningStopsFollowing();
+    void wholeRunShowsEverything();
+    void openShowsAJournalAndCurrentRunReturns();
+    void openingWhatIsNotAJournalIsTold();
+    void exportFailureIsTold();
+    void picturesAreSaved_data();
+    void picturesAreSaved();
+    void readoutFollowsThePointer();
+    void aloneShowsTheJournalNamed();
+    void aloneWithoutAJournalFails();
+};
+
+void HistoryTest::modelHoldsSamplesInOrderWithBreaksAtGaps()
+{
+    HistoryModel model;
+    feed(model, shortRun());
+    const QList<QPair<qint64, double>> got = samples(model);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QList<QPair<qint64, double>> expected = {{1000, 1.25}, {2000, 1.5}, {3000, nan}, {4500, 1.75},
+                                                   {6000, nan},  {8000, 0.5}, {10000, 0.75}};
+    QCOMPARE(got.size(), expected.size());
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        QCOMPARE(got[i].first, expected[i].first);
+        QCOMPARE(std::isnan(got[i].second), std::isnan(expected[i].second));
+        if (!std::isnan(expected[i].second))
+            QCOMPARE(got[i].second, expected[i].second);
+    }
+    QCOMPARE(*model.firstMs(), kStart);
+    QCOMPARE(model.lastMs(), kStart + 11000);
+}
+
+void HistoryTest::modelKeepsSetStepsAndSpans()
+{
+    HistoryModel model;
+    feed(model, shortRun());
+    // A clock set back does not unsort the series.
+    model.add(reply(10500, "N", 1.0));
+
+    QCOMPARE(model.setFlow().valueAt(key(1499)), std::nullopt);
+    QCOMPARE(model.setFlow().valueAt(key(1500)), 12.5);
+    QCOMPARE(model.setFlow().valueAt(key(8999)), 12.5);
+    QCOMPARE(model.setFlow().valueAt(key(9000)), 20.0);
+    QCOMPARE(model.setPressure().valueAt(key(2499)), std::nullopt);
+    QCOMPARE(model.setPressure().valueAt(key(11000)), 2.0);
+
+    const struct {
+        const StepSeries& series;
+        qint64 at;
+        double on;
+    } spans[] = {
+        {model.pumpRunning(), 50, 0 /* nothing yet */}, {model.pumpRunning(), 100, 1},
+        {model.pumpRunning(), 10999, 1},  {model.pumpRunning(), 11000, 0},
+        {model.timedRun(), 200, 1},       {model.timedRun(), 7000, 0},
+        {model.lineDown(), 2999, 0},      {model.lineDown(), 3500, 1},
+        {model.lineDown(), 4000, 0},      {model.lineDown(), 7999, 1},
+        {model.lineDown(), 8000, 0},
+    };
+    for (const auto& span : spans)
+        QCOMPARE(span.series.valueAt(key(span.at)).value_or(0), span.on);
+    // Each step line reaches the newest time, so spans and set values are drawn up to it.
+    QCOMPARE((model.setFlow().data()->constEnd() - 1)->key, key(11000));
+    QCOMPARE((model.pressure()->constEnd() - 1)->key, key(11000));
+}
+
+void HistoryTest::modelKeepsTheNewestMillionSamples()
+{
+    HistoryModel model;
+    model.add(reply(0, "L", 5));
+    const int total = SampleSeries::kHeld + SampleSeries::kChunk + 10;
+    for (int i = 1; i <= total; ++i)
+        model.add(reply(i, "N", i));
+    // Held no further than a chunk beyond the million; a journal read back keeps exactly it.
+    QVERIFY(model.pressure()->size() <= SampleSeries::kHeld + SampleSeries::kChunk);
+    model.keepNewest();
+    QCOMPARE(model.pressure()->size(), SampleSeries::kHeld);
+    QCOMPARE(model.pressure()->constBegin()->value, double(total - SampleSeries::kHeld + 1));
+    QCOMPARE((model.pressure()->constEnd() - 1)->value, double(total));
+    // The set flow confirmed before the oldest sample still holds from it on.
+    QCOMPARE(model.setFlow().valueAt(model.pressure()->constBegin()->key), 5.0);
+    QCOMPARE(model.setFlow().data()->size(), 2);
+}
+
+void HistoryTest::csvHasOneRowPerReplyInTheSpan_data()
+{
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<QList<QStringList>>("rows");
+    const QStringList header = {"time", "elapsed_s", "pressure_MPa", "set_flow_ml_min", "set_pressure_MPa", "link"};
+    const QStringList rows[] = {
+        {"2026-03-01T18:00:01.000", "1.000", "1.25", "", "", "ok"},
+        {"2026-03-01T18:00:02.000", "2.000", "1.5", "12.5", "", "ok"},
+        {"2026-03-01T18:00:04.500", "4.500", "1.75", "12.5", "2", "after_gap"},
+        {"2026-03-01T18:00:08.000", "8.000", "0.5", "12.5", "2", "after_gap"},
+        {"2026-03-01T18:00:10.000", "10.000", "0.75", "20", "2", "ok"},
+    };
+    QTest::newRow("whole run") << qint64(0) << qint64(11000)
+                               << QList<QStringList>{header, rows[0], rows[1], rows[2], rows[3], rows[4]};
+    // The gap before the span still marks its first row; set values come from before it.
+    QTest::newRow("span in view") << qint64(4000) << qint64(9000) << QList<QStringList>{header, rows[2], rows[3]};
+    QTest::newRow("nothing in view") << qint64(20000) << qint64(30000) << QList<QStringList>{header};
+}
+
+void HistoryTest::csvHasOneRowPerReplyInTheSpan()
+{
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(QList<QStringList>, rows);
+    HistoryModel model;
+    feed(model, shortRun());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.csv"));
+    QCOMPARE(history::saveCsv(model, QCPRange(key(from), key(to)), path), std::nullopt);
+    QCOMPARE(readCsv(path), rows);
+}
+
+void HistoryTest::windowFollowsTheNewestTenMinutes()
+{
+    HistoryModel live;
+    FakeDialogs dialogs;
+    HistoryWindow window(&live, dialogs);
+    window.present();
+    QVERIFY(window.isFollowing());
+    for (qint64 s = 0; s <= 1200; s += 2)
+        live.add(reply(s * 1000, "N", 1 + s % 7 * 0.1));
+    // Redraws are coalesced: the view moves on once the refresh has run.
+    QTRY_COMPARE(window.plot().keys().upper, key(1200'000));
+    QCOMPARE(window.plot().keys().lower, key(600'000));
+    QVERIFY(window.plot().yAxis->range().contains(1.6));
+    QVERIFY(window.plot().yAxis->range().contains(1.0));
+
+    live.add(reply(1300'000, "N", 1));
+    QTRY_COMPARE(window.plot().keys().upper, key(1300'000));
+}
+
+void HistoryTest::zoomingOrPanningStopsFollowing_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::newRow("wheel over the chart") << "wheel";
+    QTest::newRow("wheel over the pressure axis") << "axis wheel";
+    QTest::newRow("drag") << "drag";
+    QTest::newRow("ctrl drag of a rectangle") << "ctrl drag";
+}
+
+void HistoryTest::zoomingOrPanningStopsFollowing()
+{
+    QFETCH(QString, gesture);
+    HistoryModel live;
+    FakeDialogs dialogs;
+    HistoryWindow window(&live, dialogs);
+    window.present();
+    for (qint64 s = 0; s <= 1200; s += 2)
+        live.add(reply(s * 1000, "N", 1 + s % 7 * 0.1));
+    QTRY_COMPARE(window.plot().keys().upper, key(1200'000));
+    HistoryPlot& plot = window.plot();
+    plot.replot(QCustomPlot::rpImmediateRefresh); // lays out the axes the gestures aim at
+    const QCPRange keysBefore = plot.keys();
+    const QCPRange valuesBefore = plot.yAxis->range();
+    const QPoint centre = plot.axisRect()->rect().center();
+
+    if (gesture == "wheel") {
+        turnWheel(plot, centre, 120);
+    } else if (gesture == "axis wheel") {
+        turnWheel(plot, QPoint(plot.yAxis->axisRect()->left() - 5, centre.y()), 120);
+    } else {
+        const Qt::KeyboardModifiers modifiers = gesture == "ctrl drag" ? Qt::ControlModifier : Qt::NoModifier;
+        QTest::mousePress(&plot, Qt::LeftButton, modifiers, centre);
+        pointAt(plot, centre + QPoint(60, 40), Qt::LeftButton, modifiers);
+        QTest::mouseRelease(&plot, Qt::LeftButton, modifiers, centre + QPoint(60, 40));
+    }
+    QVERIFY(!window.isFollowing());
+    if (gesture == "axis wheel") {
+        QCOMPARE(plot.keys(), keysBefore);
+        QVERIFY(plot.yAxis->range().size() < valuesBefore.size());
+    } else {
+        QVERIFY(plot.keys() != keysBefore);
+    }
+    if (gesture == "ctrl drag")
+        QVERIFY(plot.keys().size() < keysBefore.size() / 2);
+    if (gesture == "drag")
+        QVERIFY(std::abs(plot.keys().size() - keysBefore.size()) < 1e-6);
+
+    // New replies do not move a view the operator placed; "跟随" brings the newest ten minutes back.
+    const QCPRange placed = plot.keys();
+    live.add(reply(1300'000, "N", 1));
+    QTest::qWait(250);
+    QCOMPARE(plot.keys(), placed);
+    window.findChild<QPushButton*>(QStringLiteral("follow"))->click();
+    QVERIFY(window.isFollowing());
+    QCOMPARE(plot.keys(), QCPRange(key(700'000), key(1300'000)));
+}
+
+void HistoryTest::wholeRunShowsEverything()
+{
+    HistoryModel live;
+    FakeDialogs dialogs;
+    HistoryWindow window(&live, dialogs);
+    window.present();
+    feed(live, shortRun());
+    for (qint64 s = 12; s <= 3600; s += 12)
+        live.add(reply(s * 1000, "N", 1));
+    window.findChild<QPushButton*>(QStringLiteral("wholeRun"))->click();
+    QVERIFY(!window.isFollowing());
+    QCOMPARE(window.plot().keys(), QCPRange(key(1000), key(3600'000)));
+
+    // The export after "全部" is the whole run; a double-click also shows it.
+    window.setFollowing(true);
+    QCOMPARE(window.plot().keys().lower, key(3000'000));
+    QTest::mouseDClick(&window.plot(), Qt::LeftButton, Qt::NoModifier, window.plot().rect().center());
+    QCOMPARE(window.plot().keys(), QCPRange(key(1000), key(3600'000)));
+    QTemporaryDir dir;
+    dialogs.answerFile(dir.filePath(QStringLiteral("all.csv")));
+    window.exportCsv();
+    QCOMPARE(readCsv(dir.filePath(QStringLiteral("all.csv"))).size(), 1 + 5 + 300);
+}
+
+void HistoryTest::openShowsAJournalAndCurrentRunReturns()
+{
+    QTemporaryDir dir;
+    HistoryModel live;
+    live.add(reply(0, "N", 1));
+    FakeDialogs dialogs;
+    HistoryWindow window(&live, dialogs);
+    window.present();
+
+    dialogs.answerFile(writeJournal(dir.filePath(QStringLiteral("run.csv")), shortRun()));
+    window.findChild<QPushButton*>(QStringLiteral("openJournal"))->click();
+    QVERIFY(dialogs.messages.isEmpty());
+    QVERIFY(window.shownModel() != &live);
+    QCOMPARE(samples(*window.shownModel()).size(), 7);
+    QCOMPARE(window.shownModel()->setFlow().valueAt(key(9000)), 20.0);
+    QVERIFY(!window.isFollowing());
+    QCOMPARE(window.plot().keys(), QCPRange(key(1000), key(11000)));
+
+    // Live replies keep coming while the journal is shown, and do not move it.
+    live.add(reply(2000, "N", 1.5));
+    window.findChild<QPushButton*>(QStringLiteral("liveRun"))->click();
+    QCOMPARE(window.shownModel(), &live);
+    QVERIFY(window.isFollowing());
+    QCOMPARE(window.plot().keys().upper, key(2000));
+}
+
+void HistoryTest::openingWhatIsNotAJournalIsTold()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("a,b,c\n1,2,3\n") > 0);
+    file.close();
+    HistoryModel live;
+    FakeDialogs dialogs;
+    HistoryWindow window(&live, dialogs);
+    dialogs.answerFile(path);
+    window.openJournal();
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages[0].title, QStringLiteral("打开运行记录"));
+    QVERIFY(dialogs.messages[0].text.startsWith(QStringLiteral("运行记录无法读取：")));
+    QCOMPARE(window.shownModel(), &live);
+
+    dialogs.answerFile(std::nullopt); // Cancel
+    window.openJournal();
+    QCOMPARE(dialogs.messages.size(), 1);
+}
+
+void HistoryTest::exportFailureIsTold()
+{
+    HistoryModel live;
+    feed(live, shortRun());
+    FakeDialogs dialogs;
+    HistoryWindow window(&live, dialogs);
+    QTemporaryDir dir;
+    dialogs.answerFile(dir.path()); // a folder where the file should be
+    window.exportCsv();
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages[0].title, QStringLiteral("导出CSV"));
+    QVERIFY(dialogs.messages[0].text.startsWith(QStringLiteral("CSV文件无法保存：")));
+}
+
+void HistoryTest::picturesAreSaved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("png") << "chart.png" << QByteArray("\x89PNG");
+    QTest::newRow("pdf") << "chart.pdf" << QByteArray("%PDF");
+}
+
+void HistoryTest::picturesAreSaved()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    HistoryModel live;
+    feed(live, shortRun());
+    FakeDialogs dialogs;
+    HistoryWindow window(&live, dialogs);
+    window.present();
+    QTemporaryDir dir;
+    dialogs.answerFile(dir.filePath(name));
+    window.savePicture();
+    QVERIFY(dialogs.messages.isEmpty());
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.size() > 1000);
+    QVERIFY(file.read(magic.size()) == magic);
+
+    dialogs.answerFile(dir.filePath(QStringLiteral("missing/") + name));
+    window.savePicture();
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages[0].title, QStringLiteral("保存图片"));
+}
+
+void HistoryTest::readoutFollowsThePointer()
+{
+    HistoryModel live;
+    feed(live, shortRun());
+    FakeDialogs dialogs;
+    HistoryWindow window(&live, dialogs);
+    window.present();
+    window.showWholeRun();
+    HistoryPlot& plot = window.plot();
+    plot.replot(QCustomPlot::rpImmediateRefresh);
+    auto* readout = window.findChild<QLabel*>(QStringLiteral("readout"));
+    const int y = plot.axisRect()->rect().center().y();
+    // Nearest the pointer: the sample at 4.5 s, after the line came back.
+    pointAt(plot, QPoint(int(plot.xAxis->coordToPixel(key(4600))), y));
+    QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:04.500    压力 1.75 MPa    设定流量 12.5 ml/min    设定压力 2 MPa"));
+    pointAt(plot, QPoint(int(plot.xAxis->coordToPixel(key(900))), y));
+    QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:01.000    压力 1.25 MPa    设定流量 —    设定压力 —"));
+}
+
+void HistoryTest::aloneShowsTheJournalNamed()
+{
+    QTemporaryDir dir;
+    const QString path = writeJournal(dir.filePath(QStringLiteral("run.csv")), shortRun());
+    int shownSamples = -1;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<HistoryWindow*>(widget); window && window->isVisible())
+                shownSamples = window->shownModel()->pressure()->size();
+        QApplication::quit();
+    });
+    QCOMPARE(history::runAlone(path), 0);
+    QCOMPARE(shownSamples, 7);
+}
+
+void HistoryTest::aloneWithoutAJournalFails()
+{
+    QTemporaryDir dir;
+    QCOMPARE(history::runAlone(dir.filePath(QStringLiteral("none.csv"))), 1);
+    // A runs folder with no journal: the test's data location in a home of its own.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    QStandardPaths::setTestModeEnabled(true);
+    const int status = history::runAlone(QString());
+    QStandardPaths::setTestModeEnabled(false);
+    qputenv("HOME", home);
+    QCOMPARE(status, 1);
+}
+
+QTEST_MAIN(HistoryTest)
+#include "test_history.moc"
