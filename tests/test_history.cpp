@@ -141,6 +141,7 @@ private slots:
     void csvHasOneRowPerReplyInTheSpan_data();
     void csvHasOneRowPerReplyInTheSpan();
     void windowFollowsTheNewestTenMinutes();
+    void liveBandOfALostLineGrowsToNow();
     void zoomingOrPanningStopsFollowing_data();
     void zoomingOrPanningStopsFollowing();
     void wholeRunShowsEverything();
@@ -274,6 +275,35 @@ void HistoryTest::windowFollowsTheNewestTenMinutes()
 
     live.add(reply(1300'000, "N", 1));
     QTRY_COMPARE(window.plot().keys().upper, key(1300'000));
+}
+
+void HistoryTest::liveBandOfALostLineGrowsToNow()
+{
+    HistoryModel live;
+    FakeDialogs dialogs;
+    HistoryWindow window(&live, dialogs);
+    window.present();
+    // Entries of the moment: nothing more arrives once the line is lost.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (JournalEntry e : {entry(Kind::Link, 0, "opened"), reply(0, "N", 1.5), entry(Kind::Link, 0, "lost")}) {
+        e.atMs = now;
+        live.add(e);
+    }
+    QVERIFY(live.isLineDown());
+    QTRY_VERIFY_WITH_TIMEOUT(live.lastMs() >= now + 1000, 3000);
+    const double end = (live.lineDown().data()->constEnd() - 1)->key;
+    QCOMPARE(end, HistoryModel::keyOf(live.lastMs()));
+    QCOMPARE(live.lineDown().valueAt(end), 1.0);
+    QCOMPARE(live.pressure()->size(), 2); // the sample and the break at the loss; nothing invented
+    QTRY_COMPARE(window.plot().keys().upper, HistoryModel::keyOf(live.lastMs()));
+
+    // Back: the band ends, and time moves only with entries again.
+    JournalEntry back = entry(Kind::Link, 0, "back");
+    back.atMs = live.lastMs() + 1;
+    live.add(back);
+    const qint64 last = live.lastMs();
+    QTest::qWait(1300);
+    QCOMPARE(live.lastMs(), last);
 }
 
 void HistoryTest::zoomingOrPanningStopsFollowing_data()

@@ -45,6 +45,21 @@ void HistoryModel::add(const JournalEntry& entry)
     emit grown();
 }
 
+void HistoryModel::extendTo(qint64 ms)
+{
+    if (!m_firstMs || ms <= m_lastMs)
+        return;
+    m_lastMs = ms;
+    for (StepSeries* series : steps())
+        series->extendTo(keyOf(ms));
+    emit grown();
+}
+
+bool HistoryModel::isLineDown() const
+{
+    return m_lineDown.valueAt(keyOf(m_lastMs)).value_or(0) == 1;
+}
+
 void HistoryModel::addReply(const JournalEntry& entry, double key)
 {
     if (!entry.value || !std::isfinite(*entry.value))

@@ -20,6 +20,9 @@ public:
     explicit HistoryModel(QObject* parent = nullptr);
 
     void add(const JournalEntry& entry);
+    // Time goes on without an entry: while the line is down its band grows to now.
+    void extendTo(qint64 ms);
+    bool isLineDown() const;
     // A journal read back shows its newest SampleSeries::kHeld samples.
     void keepNewest();
 

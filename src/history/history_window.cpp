@@ -21,6 +21,8 @@ namespace {
 
 // Replies can come a hundred a second: the chart is redrawn at most this often.
 constexpr int kRefreshMs = 100;
+// How often the live run is carried on to now while its line is down.
+constexpr int kClockMs = 1000;
 
 // A file name to suggest in the documents folder, stamped with the time it is made.
 QString suggestedPath(const QString& suffix)
@@ -66,6 +68,8 @@ HistoryWindow::HistoryWindow(HistoryModel* live, Dialogs& dialogs, QWidget* pare
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(kRefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &HistoryWindow::refresh);
+    m_clock.setInterval(kClockMs);
+    connect(&m_clock, &QTimer::timeout, this, &HistoryWindow::clockTick);
     connect(m_follow, &QPushButton::toggled, this, [this](bool on) {
         if (on)
             followNewest();
@@ -134,6 +138,12 @@ void HistoryWindow::refresh()
         m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
+void HistoryWindow::clockTick()
+{
+    if (m_live && m_shown == m_live && isVisible() && m_live->isLineDown())
+        m_live->extendTo(QDateTime::currentMSecsSinceEpoch());
+}
+
 void HistoryWindow::followNewest()
 {
     if (!m_shown || m_shown->isEmpty())
@@ -168,6 +178,7 @@ void HistoryWindow::showLoaded(std::unique_ptr<HistoryModel> model, const QStrin
 {
     // The chart lets go of the journal shown before only once it shows this one.
     std::unique_ptr<HistoryModel> before = std::exchange(m_loaded, std::move(model));
+    m_clock.stop();
     showModel(m_loaded.get());
     m_source->setText(QDir::toNativeSeparators(path));
     showWholeRun();
@@ -179,6 +190,7 @@ void HistoryWindow::showLiveRun()
         return;
     showModel(m_live);
     m_loaded.reset();
+    m_clock.start();
     m_source->setText(QStringLiteral("当前运行"));
     setFollowing(true);
     followNewest();

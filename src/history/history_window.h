@@ -46,6 +46,7 @@ private:
     void scheduleRefresh();
     void refresh();
     void followNewest();
+    void clockTick();
     void showReadout(QMouseEvent* event);
     QPushButton* addButton(const char* name, const QString& caption);
 
@@ -55,6 +56,8 @@ private:
     const HistoryModel* m_shown = nullptr;
     QMetaObject::Connection m_growth;
     QTimer m_refresh;
+    // While the live line is down nothing arrives; this carries the live run on to now.
+    QTimer m_clock;
     HistoryPlot* m_plot;
     QWidget* m_bar;
     QPushButton* m_follow;
