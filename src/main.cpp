@@ -1,10 +1,12 @@
 #include "panel/main_window.h"
+#include "panel/panel_style.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(new PanelStyle);
     QApplication::setApplicationName(QStringLiteral("duravel-panel"));
     MainWindow window;
     window.show();

@@ -1,12 +1,14 @@
 // The panel's own start-up, as its main() runs it, with the first paint reported.
 #include "first_paint.h"
 #include "panel/main_window.h"
+#include "panel/panel_style.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(new PanelStyle);
     QApplication::setApplicationName(QStringLiteral("duravel-panel"));
     MainWindow window;
     FirstPaint firstPaint(window);
