@@ -6,7 +6,8 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setStyle(new PanelStyle);
+    // The style the application has chosen, under the panel's own.
+    QApplication::setStyle(new PanelStyle(QApplication::style()));
     QApplication::setApplicationName(QStringLiteral("duravel-panel"));
     MainWindow window;
     window.show();

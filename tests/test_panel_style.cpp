@@ -41,7 +41,7 @@ void TestPanelStyle::menuBarLoadsNoImagePluginAndKeepsThePalette()
     if (!loadedImagePlugins())
         QSKIP("no /proc/self/maps here");
     const QPalette before = QApplication::palette();
-    QApplication::setStyle(new PanelStyle);
+    QApplication::setStyle(new PanelStyle(QApplication::style()));
     QCOMPARE(QApplication::palette(), before);
 
     QMainWindow window;
@@ -66,7 +66,7 @@ void TestPanelStyle::overflowArrowIsFusionsOwn()
     QFETCH(QIcon::Mode, mode);
     QFETCH(int, size);
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
-    PanelStyle panel;
+    PanelStyle panel(QStyleFactory::create(QStringLiteral("fusion")));
     const QIcon expected = fusion->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
     const QIcon actual = panel.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
 

@@ -26,6 +26,11 @@ QIcon fusionOverflowArrow()
 
 } // namespace
 
+PanelStyle::PanelStyle(QStyle* base)
+    : QProxyStyle(base)
+{
+}
+
 QIcon PanelStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
 {
     const bool leftToRight = option ? option->direction == Qt::LeftToRight : QGuiApplication::isLeftToRight();

@@ -7,6 +7,9 @@
 // each whether it reads it; it is a PNG, which the toolkit reads by itself.
 class PanelStyle : public QProxyStyle {
 public:
+    // Wraps base, which it then owns; without one, the platform's default style.
+    explicit PanelStyle(QStyle* base = nullptr);
+
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
 };
