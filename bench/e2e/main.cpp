@@ -35,13 +35,14 @@ int main(int argc, char* argv[])
     const auto countOr = [&](long fallback) { return argc > 2 ? count : fallback; };
     if (!counted || count < 0 || argc > 3)
         return usage(argv[0]);
-    // The start-up children inherit these too, so both are measured on the same platform.
+    // The start-up children inherit these too, so both are measured on the same platform; only
+    // an X server maps windows.
+    const bool mapped = std::strcmp(mode, "mapped") == 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", mapped ? "xcb" : "offscreen");
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 
-    const bool mapped = std::strcmp(mode, "mapped") == 0;
     if (mapped || std::strcmp(mode, "startup") == 0) {
         // Only starts the two programs: no window of its own.
         QCoreApplication app(argc, argv);
