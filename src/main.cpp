@@ -4,6 +4,7 @@
 #include "history/history_alone.h"
 #include "link/port_connection.h"
 #include "panel/main_window.h"
+#include "panel/panel_style.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -28,6 +29,8 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    // The style the application has chosen, under the panel's own.
+    QApplication::setStyle(new PanelStyle(QApplication::style()));
     QApplication::setApplicationName(QString::fromLatin1(program::kName));
     QApplication::setApplicationVersion(QString::fromLatin1(program::kVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.duravel.Panel"));

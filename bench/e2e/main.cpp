@@ -3,6 +3,7 @@
 //   bench_panel_e2e latency [N]    N replies at line pace, each timed to the label showing it
 //   bench_panel_e2e idle [SECONDS] CPU time while the panel only polls
 //   bench_panel_e2e startup [RUNS] start-up to first paint and peak memory beside a minimal window
+//   bench_panel_e2e mapped [RUNS]  the same to the window mapped on the X server of DISPLAY
 // Exit status 0 when the measurement met its target, 1 when not, 2 on a bad command line.
 #include "flood_rate.h"
 #include "idle_cost.h"
@@ -13,6 +14,17 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+int usage(const char* program)
+{
+    std::fprintf(stderr, "usage: %s flood [N] | latency [N] | idle [SECONDS] | startup [RUNS] | mapped [RUNS]\n",
+                 program);
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     const char* mode = argc > 1 ? argv[1] : "";
@@ -21,22 +33,22 @@ int main(int argc, char* argv[])
     if (!counted)
         count = QByteArray(argv[2]).toLong(&counted);
     const auto countOr = [&](long fallback) { return argc > 2 ? count : fallback; };
-    if (!counted || count < 0 || argc > 3) {
-        std::fprintf(stderr, "usage: %s flood [N] | latency [N] | idle [SECONDS] | startup [RUNS]\n", argv[0]);
-        return 2;
-    }
-    // The start-up children inherit these too, so both are measured on the same platform.
+    if (!counted || count < 0 || argc > 3)
+        return usage(argv[0]);
+    // The start-up children inherit these too, so both are measured on the same platform; only
+    // an X server maps windows.
+    const bool mapped = std::strcmp(mode, "mapped") == 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", mapped ? "xcb" : "offscreen");
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 
-    if (std::strcmp(mode, "startup") == 0) {
+    if (mapped || std::strcmp(mode, "startup") == 0) {
         // Only starts the two programs: no window of its own.
         QCoreApplication app(argc, argv);
         const QString dir = QCoreApplication::applicationDirPath();
         return startUp(dir + QStringLiteral("/bench_panel_window"), dir + QStringLiteral("/bench_minimal_window"),
-                       int(countOr(21)));
+                       int(countOr(mapped ? 10 : 21)), mapped ? StartUpMark::Mapped : StartUpMark::FirstPaint);
     }
     QApplication app(argc, argv);
     if (std::strcmp(mode, "flood") == 0)
@@ -45,6 +57,5 @@ int main(int argc, char* argv[])
         return replyLatency(int(countOr(2000)));
     if (std::strcmp(mode, "idle") == 0)
         return idleCost(int(countOr(60)));
-    std::fprintf(stderr, "usage: %s flood [N] | latency [N] | idle [SECONDS] | startup [RUNS]\n", argv[0]);
-    return 2;
+    return usage(argv[0]);
 }

@@ -147,8 +147,9 @@ void HistoryPlot::fitValues(QCPRange keys)
 {
     if (!m_model)
         return;
+    // A set flow reads against zero: 25 and 40 ml/min are not the bottom and the top.
     auto fit = [&](QCPAxis* axis, std::initializer_list<std::pair<QCPGraph*, const StepSeries*>> graphs,
-                   double least) {
+                   double least, bool fromZero) {
         std::optional<QCPRange> values;
         auto include = [&](double value) {
             values = values ? QCPRange(std::min(values->lower, value), std::max(values->upper, value))
@@ -165,11 +166,13 @@ void HistoryPlot::fitValues(QCPRange keys)
                 if (const std::optional<double> holding = steps->valueAt(keys.lower))
                     include(*holding);
         }
+        if (values && fromZero)
+            include(0.0);
         if (values)
             axis->setRange(padded(*values, least));
     };
-    fit(yAxis, {{m_pressure, nullptr}, {m_setPressure, &m_model->setPressure()}}, 0.05);
-    fit(yAxis2, {{m_setFlow, &m_model->setFlow()}}, 0.5);
+    fit(yAxis, {{m_pressure, nullptr}, {m_setPressure, &m_model->setPressure()}}, 0.05, false);
+    fit(yAxis2, {{m_setFlow, &m_model->setFlow()}}, 0.5, true);
 }
 
 void HistoryPlot::chooseDragOrZoom(QMouseEvent* event)
