@@ -1,15 +1,19 @@
 // The history: appending replies (alone, and through the run log with the window open and
-// following), redrawing a million samples, the memory a sample takes, and the CSV export.
+// following), redrawing a million samples, the memory a sample takes, the CSV export, and a
+// journal of a million lines opened into a history ("打开…", --history).
 #include "history/csv_export.h"
 #include "history/history_model.h"
 #include "history/history_plot.h"
 #include "history/history_window.h"
+#include "history/load_journal.h"
+#include "journal/line_format.h"
 #include "journal/run_log.h"
 #include "platform/dialogs.h"
 
 #include "qt_benchmark_main.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #ifdef __GLIBC__
@@ -136,12 +140,37 @@ void BM_ExportMillionRows(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * model.pressure()->size());
 }
 
+void BM_OpenMillionLineJournal(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.csv"));
+    {
+        QByteArray text = QByteArray(journal::kHeader) + '\n';
+        for (qint64 i = 0; i < 1'000'000; ++i) {
+            JournalEntry entry = pressureReply(i);
+            entry.text = QStringLiteral("Q00N%1Y").arg(*entry.value, 4, 'f', 1, QLatin1Char('0'));
+            journal::appendLine(entry, text);
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            state.SkipWithError("cannot write the journal");
+    }
+    for (auto _ : state) {
+        QString error;
+        const std::unique_ptr<HistoryModel> model = history::loadJournal(path, &error);
+        if (!model || model->pressure()->size() != 1'000'000)
+            state.SkipWithError("the journal was not read whole");
+    }
+    state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+
 } // namespace
 
 BENCHMARK(BM_AppendToModel);
 BENCHMARK(BM_AppendWithWindowOpen);
 BENCHMARK(BM_RedrawMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportMillionRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenMillionLineJournal)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char* argv[])
 {
