@@ -59,7 +59,7 @@ void TestMainWindow::startsInThePortClosedState()
     QVERIFY(!child<QMenu>(window, "rightkey")->isEnabled());
     QVERIFY(barEntry(window, "Communication")->isEnabled());
     QVERIFY(barEntry(window, "help")->isEnabled());
-    QVERIFY(!barEntry(window, "rightkey"));
+    QVERIFY(!findBarEntry(window, "rightkey"));
     auto* Timer1 = window.findChild<QTimer*>(QStringLiteral("Timer1"));
     auto* Timer2 = window.findChild<QTimer*>(QStringLiteral("Timer2"));
     QCOMPARE(Timer1->interval(), 1000);

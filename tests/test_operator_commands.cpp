@@ -5,6 +5,7 @@
 #include "panel/run_stop.h"
 #include "panel/setpoint_prompts.h"
 #include "support/fake_dialogs.h"
+#include "support/menu_bar.h"
 #include "support/pty_pair.h"
 #include "support/recording_sink.h"
 
@@ -69,9 +70,7 @@ struct PtyWindow {
     bool openPort()
     {
         dialogs.answer(pty.device());
-        for (QAction* action : window.menuBar()->actions())
-            if (action->objectName() == QLatin1String("Communication"))
-                action->trigger();
+        barEntry(window, "Communication")->trigger();
         window.findChild<QTimer*>(QStringLiteral("Timer2"))->stop();
         pty.readAvailable();
         return dialogs.messages.isEmpty();

@@ -3,6 +3,7 @@
 #include "platform/qt_dialogs.h"
 #include "runtimer/run_timer.h"
 #include "support/fake_dialogs.h"
+#include "support/menu_bar.h"
 #include "support/pty_pair.h"
 #include "support/recording_sink.h"
 
@@ -295,9 +296,7 @@ void TestRunTimer::menuCommandsDriveTheRunThroughTheWindow()
     MainWindow window(&dialogs);
     window.show();
     dialogs.answer(pty.device());
-    for (QAction* action : window.menuBar()->actions())
-        if (action->objectName() == QLatin1String("Communication"))
-            action->trigger();
+    barEntry(window, "Communication")->trigger();
     auto* Timer1 = window.findChild<QTimer*>(QStringLiteral("Timer1"));
     QList<QLabel*> clock;
     for (const char* name : {"lhour", "lmin", "lsed", "Label1", "Label2", "Label3"})
