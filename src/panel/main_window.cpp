@@ -206,7 +206,6 @@ void MainWindow::showRecordViewer()
 {
     if (!m_recordViewer) {
         m_recordViewer = new RecordViewer(defaultRecordPath(), m_dialogs, this);
-        m_recordViewer->setObjectName(QStringLiteral("Form2"));
         connect(m_recordViewer, &RecordViewer::showMainWindow, this, &QWidget::show);
     }
     m_recordViewer->show();
