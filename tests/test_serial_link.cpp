@@ -74,7 +74,6 @@ private slots:
     void lostLineIsToldOnceAndStopsWrites();
     void commandWithoutOpenPortIsRefusedAndTold();
     void commandOnALineJustLostIsToldAsTheLossAlone();
-    void lostLineIsReopenedByThePollWhenItIsBack();
     void sameDeviceWhoseLinkHasGoneKeepsTheLine();
     void lostLineGoesOnBeingReopenedWhateverThePortAnswer_data();
     void lostLineGoesOnBeingReopenedWhateverThePortAnswer();
@@ -285,34 +284,6 @@ void TestSerialLink::commandOnALineJustLostIsToldAsTheLossAlone()
     QCOMPARE(f.messages().last(), QStringLiteral("串口未打开，命令未发送"));
 }
 
-void TestSerialLink::lostLineIsReopenedByThePollWhenItIsBack()
-{
-    // The device as the operator named it: a link that a returning adapter points anew.
-    QTemporaryDir dir;
-    const QString link = dir.filePath(QStringLiteral("pump"));
-    auto first = std::make_unique<PtyPair>();
-    QVERIFY(QFile::link(first->device(), link));
-    Fixture f;
-    f.open(link);
-
-    first.reset();
-    QVERIFY(QFile::remove(link));
-    QTRY_VERIFY(!f.port.isOpen());
-    f.connection.pollTick(); // still gone: nothing, and nothing more told
-    QVERIFY(!f.port.isOpen());
-    QTRY_COMPARE(f.dialogs.messages.size(), 1);
-
-    PtyPair second;
-    QVERIFY(QFile::link(second.device(), link));
-    f.connection.pollTick();
-    QVERIFY(f.port.isOpen());
-    QCOMPARE(second.readAtLeast(9, 2000), frames::kPoll);
-    QCOMPARE(second.line().baud, 9600);
-    QCOMPARE(f.stateList(), (States{pump::LineState::Opened, pump::LineState::Lost, pump::LineState::Back}));
-    QCOMPARE(f.states.last().device, link);
-    QCOMPARE(f.dialogs.messages.size(), 1);
-}
-
 void TestSerialLink::sameDeviceWhoseLinkHasGoneKeepsTheLine()
 {
     QTemporaryDir dir;
@@ -333,20 +304,25 @@ void TestSerialLink::sameDeviceWhoseLinkHasGoneKeepsTheLine()
 
 void TestSerialLink::lostLineGoesOnBeingReopenedWhateverThePortAnswer_data()
 {
+    QTest::addColumn<bool>("command"); // whether the operator uses the port command while it is lost
     QTest::addColumn<std::optional<QString>>("answer");
     QTest::addColumn<QString>("message"); // empty when nothing is shown
-    QTest::newRow("Cancel") << std::optional<QString>() << QString();
-    QTest::newRow("blanks") << std::optional<QString>(" ") << QString();
-    QTest::newRow("invalid") << std::optional<QString>("abc") << QStringLiteral("端口号无效：abc");
+    QTest::newRow("no port command") << false << std::optional<QString>() << QString();
+    QTest::newRow("Cancel") << true << std::optional<QString>() << QString();
+    QTest::newRow("blanks") << true << std::optional<QString>(" ") << QString();
+    QTest::newRow("invalid") << true << std::optional<QString>("abc") << QStringLiteral("端口号无效：abc");
     QTest::newRow("another device that fails")
-        << std::optional<QString>("/dev/ttyNoSuchDevice") << QStringLiteral("无法打开串口 /dev/ttyNoSuchDevice：设备不存在");
-    QTest::newRow("the lost device, still gone") << std::optional<QString>("LINK") << QStringLiteral("无法打开串口 LINK：设备不存在");
+        << true << std::optional<QString>("/dev/ttyNoSuchDevice") << QStringLiteral("无法打开串口 /dev/ttyNoSuchDevice：设备不存在");
+    QTest::newRow("the lost device, still gone")
+        << true << std::optional<QString>("LINK") << QStringLiteral("无法打开串口 LINK：设备不存在");
 }
 
 void TestSerialLink::lostLineGoesOnBeingReopenedWhateverThePortAnswer()
 {
+    QFETCH(bool, command);
     QFETCH(std::optional<QString>, answer);
     QFETCH(QString, message);
+    // The device as the operator named it: a link that a returning adapter points anew.
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("pump"));
     auto first = std::make_unique<PtyPair>();
@@ -355,12 +331,17 @@ void TestSerialLink::lostLineGoesOnBeingReopenedWhateverThePortAnswer()
     f.open(link);
     first.reset();
     QVERIFY(QFile::remove(link));
+    QTRY_VERIFY(!f.port.isOpen());
+    f.connection.pollTick(); // still gone: nothing, and nothing more told
+    QVERIFY(!f.port.isOpen());
     QTRY_COMPARE(f.dialogs.messages.size(), 1);
 
-    if (answer)
-        answer = answer->replace(QStringLiteral("LINK"), link);
-    f.dialogs.answer(answer);
-    f.connection.portCommand();
+    if (command) {
+        if (answer)
+            answer = answer->replace(QStringLiteral("LINK"), link);
+        f.dialogs.answer(answer);
+        f.connection.portCommand();
+    }
     const QStringList told = f.messages().mid(1);
     QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{QString(message).replace(QStringLiteral("LINK"), link)});
 
@@ -369,7 +350,9 @@ void TestSerialLink::lostLineGoesOnBeingReopenedWhateverThePortAnswer()
     f.connection.pollTick();
     QVERIFY(f.port.isOpen());
     QCOMPARE(second.readAtLeast(9, 2000), frames::kPoll);
+    QCOMPARE(second.line().baud, 9600);
     QCOMPARE(f.stateList(), (States{pump::LineState::Opened, pump::LineState::Lost, pump::LineState::Back}));
+    QCOMPARE(f.states.last().device, link);
     QTest::qWait(50);
     QCOMPARE(f.messages().mid(1), told); // no loss told a second time
 }

@@ -1,6 +1,7 @@
 #include "history/csv_export.h"
 
 #include "history/history_model.h"
+#include "journal/line_format.h"
 #include "journal/local_time.h"
 
 #include <QDir>
@@ -25,13 +26,6 @@ void appendDigits(QByteArray& out, qint64 value, int width)
     out.append(digits, end - digits);
 }
 
-void appendNumber(QByteArray& out, double value)
-{
-    char digits[32];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end - digits);
-}
-
 // Walks a step series forward with the rows: the value holding at each row's time.
 class StepCursor {
 public:
@@ -46,7 +40,7 @@ public:
         while (m_next != m_data->constEnd() && m_next->key <= key)
             m_holding = (m_next++)->value;
         if (!std::isnan(m_holding))
-            appendNumber(out, m_holding);
+            journal::appendPlainNumber(m_holding, out);
     }
 
 private:
@@ -81,7 +75,7 @@ void writeCsv(const HistoryModel& model, QCPRange keys, QIODevice& out)
         text += '.';
         appendDigits(text, (ms - firstMs) % 1000, 3);
         text += ',';
-        appendNumber(text, sample->value);
+        journal::appendPlainNumber(sample->value, text);
         text += ',';
         flow.appendAt(text, sample->key);
         text += ',';

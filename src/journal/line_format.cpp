@@ -43,39 +43,6 @@ void appendField(QByteArrayView field, QByteArray& out)
     out.append('"');
 }
 
-// The fewest significant digits that read back as the same double, written out in plain
-// decimals (fixed notation alone would spell out a large value's binary digits); -0 is 0.
-void appendNumber(double value, QByteArray& out)
-{
-    if (!std::isfinite(value))
-        return;
-    if (value == 0) {
-        out.append('0');
-        return;
-    }
-    char scientific[32]; // -d.dddddddddddddddde-308
-    const char* end = std::to_chars(scientific, scientific + sizeof scientific, value,
-                                    std::chars_format::scientific).ptr;
-    const char* e = std::find(static_cast<const char*>(scientific), end, 'e');
-    int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
-    const char* first = scientific;
-    if (*first == '-') {
-        out.append('-');
-        ++first;
-    }
-    QByteArray digits(first, e - first);
-    digits.remove(1, digits.size() > 1 ? 1 : 0); // the point after the first digit
-    const qsizetype pointAt = exponent + 1;
-    if (pointAt <= 0) {
-        out.append("0.").append(QByteArray(-pointAt, '0')).append(digits);
-    } else if (pointAt >= digits.size()) {
-        out.append(digits).append(QByteArray(pointAt - digits.size(), '0'));
-    } else {
-        out.append(digits.left(pointAt)).append('.').append(digits.mid(pointAt));
-    }
-}
-
 std::optional<JournalEntry::Kind> kindNamed(QByteArrayView name)
 {
     const std::string_view text(name.data(), static_cast<size_t>(name.size()));
@@ -149,6 +116,39 @@ bool split(QByteArrayView line, Fields& fields)
 
 } // namespace
 
+// The fewest significant digits that read back as the same double, written out in plain
+// decimals (fixed notation alone would spell out a large value's binary digits); -0 is 0.
+void appendPlainNumber(double value, QByteArray& out)
+{
+    if (!std::isfinite(value))
+        return;
+    if (value == 0) {
+        out.append('0');
+        return;
+    }
+    char scientific[32]; // -d.dddddddddddddddde-308
+    const char* end = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                    std::chars_format::scientific).ptr;
+    const char* e = std::find(static_cast<const char*>(scientific), end, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    const char* first = scientific;
+    if (*first == '-') {
+        out.append('-');
+        ++first;
+    }
+    QByteArray digits(first, e - first);
+    digits.remove(1, digits.size() > 1 ? 1 : 0); // the point after the first digit
+    const qsizetype pointAt = exponent + 1;
+    if (pointAt <= 0) {
+        out.append("0.").append(QByteArray(-pointAt, '0')).append(digits);
+    } else if (pointAt >= digits.size()) {
+        out.append(digits).append(QByteArray(pointAt - digits.size(), '0'));
+    } else {
+        out.append(digits.left(pointAt)).append('.').append(digits.mid(pointAt));
+    }
+}
+
 void appendLine(const JournalEntry& entry, QByteArray& out)
 {
     char time[kIsoTimeLength];
@@ -163,7 +163,7 @@ void appendLine(const JournalEntry& entry, QByteArray& out)
     appendField(entry.code, out);
     out.append(',');
     if (entry.value)
-        appendNumber(*entry.value, out);
+        appendPlainNumber(*entry.value, out);
     out.append(',');
     appendField(entry.text.toUtf8(), out);
     out.append('\n');

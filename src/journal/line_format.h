@@ -12,6 +12,10 @@ namespace journal {
 
 inline constexpr char kHeader[] = "time,event,pump,code,value,text";
 
+// A number in the fewest significant digits that read back as the same double, in plain
+// decimals (no exponent); -0 is 0, and a value that is not finite writes nothing.
+void appendPlainNumber(double value, QByteArray& out);
+
 // Appends the entry's line, its line end included.
 void appendLine(const JournalEntry& entry, QByteArray& out);
 

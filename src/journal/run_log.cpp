@@ -1,5 +1,6 @@
 #include "journal/run_log.h"
 
+#include "link/frames.h"
 #include "platform/text_rules.h"
 
 namespace {
@@ -49,15 +50,6 @@ QString withoutControls(const QString& text)
 QByteArray printableBytes(QByteArrayView bytes)
 {
     return printable(bytes).toLatin1();
-}
-
-// A set value reads characters 5 and 6, a point, then character 8, as its label shows it.
-std::optional<double> setValue(const QString& valueText)
-{
-    if (valueText.size() != 4)
-        return std::nullopt;
-    const QChar text[] = {valueText[0], valueText[1], QLatin1Char('.'), valueText[3]};
-    return textrules::toNumber(QStringView(text, 4));
 }
 
 // What a written frame carries between its code letter and its end character.
@@ -111,7 +103,7 @@ void RunLog::replyApplied(const pump::Reply& reply)
     if (reply.code == 'N')
         entry.value = reply.value;
     else if (reply.code == 'P' || reply.code == 'L')
-        entry.value = setValue(reply.valueText);
+        entry.value = textrules::toNumber(frames::setValueText(reply.frame));
     entry.text = printable(reply.frame);
     emit this->entry(entry);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 // The nine-character frames of the pump line: "Q", a two-digit pump number, a code letter,
 // a four-character value, "Y"; nothing before or after.
@@ -24,6 +25,14 @@ QByteArray setpoint(qint64 pump, char letter, double value);
 inline constexpr qsizetype kLetterAt = 3;
 inline constexpr qsizetype kValueAt = 4;
 inline constexpr qsizetype kValueLength = 4;
+
+// A set value (P or L reply) as the window shows it: characters 5 and 6, a point, then
+// character 8; character 7 is never used.
+inline QString setValueText(QByteArrayView frame)
+{
+    const char text[] = {frame[kValueAt], frame[kValueAt + 1], '.', frame[kValueAt + 3]};
+    return QString::fromLatin1(text, 4);
+}
 
 // True when the nine bytes start with "Q" and end with "Y": all the frame check there is.
 inline bool isFrame(QByteArrayView bytes)

@@ -48,11 +48,6 @@ bool PumpLink::isOpen() const
     return m_port.isOpen();
 }
 
-QString PumpLink::device() const
-{
-    return m_port.device();
-}
-
 void PumpLink::giveUp(const QString& reason)
 {
     m_port.close();

@@ -21,7 +21,6 @@ public:
     bool open(const QString& device);
     QString errorString() const;
     bool isOpen() const;
-    QString device() const;
 
     // The panel gives the line up (it had to release it and could not get it back): it is lost,
     // and reopened like any lost line.

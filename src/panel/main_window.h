@@ -41,7 +41,6 @@ public:
 
     // The one source of pump events, for whoever else wants to listen.
     PumpLink& pumpLink() { return *m_pumpLink; }
-    RunTimer& runTimer() { return *m_runTimer; }
     PortConnection& portConnection() { return *m_portConnection; }
 
 protected:

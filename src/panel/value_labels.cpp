@@ -1,17 +1,12 @@
 #include "panel/value_labels.h"
 
+#include "link/frames.h"
+
 #include <QLabel>
 
 namespace {
 
 const QColor kStaleText(128, 128, 128);
-
-// A set value reads characters 5 and 6, a point, then character 8; character 7 is never used.
-QString setValue(const QByteArray& frame)
-{
-    const char text[] = {frame[4], frame[5], '.', frame[7]};
-    return QString::fromLatin1(text, 4);
-}
 
 } // namespace
 
@@ -34,11 +29,11 @@ void ValueLabels::replyApplied(const pump::Reply& reply)
         break;
     case 'P':
         if (m_openEntry() != Keypad::Entry::Pressure)
-            m_LsetP.setText(setValue(reply.frame));
+            m_LsetP.setText(frames::setValueText(reply.frame));
         break;
     case 'L':
         if (m_openEntry() != Keypad::Entry::Flow)
-            m_LsetF.setText(setValue(reply.frame));
+            m_LsetF.setText(frames::setValueText(reply.frame));
         break;
     default:
         break;

@@ -20,7 +20,6 @@ public:
 
     void replyApplied(const pump::Reply& reply);
     void lineChanged(const pump::LineEvent& event);
-    bool isStale() const { return m_stale; }
 
 private:
     void setStale(bool stale);
