@@ -10,7 +10,7 @@ void BM_SetpointFrame(benchmark::State& state)
     qint64 pump = 0;
     double value = 0.0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(frames::setpoint(pump, 'L', value));
+        benchmark::DoNotOptimize(frames::setpoint(pump, frames::Code::SetFlow, value));
         pump = (pump + 1) % 100;
         value = value < 50.0 ? value + 0.1 : 0.0;
     }

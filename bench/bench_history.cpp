@@ -8,6 +8,7 @@
 #include "history/load_journal.h"
 #include "journal/line_format.h"
 #include "journal/run_log.h"
+#include "link/reply_of.h"
 #include "platform/dialogs.h"
 
 #include "qt_benchmark_main.h"
@@ -80,8 +81,8 @@ void BM_AppendWithWindowOpen(benchmark::State& state)
     QApplication::processEvents();
     qint64 i = 0;
     for (auto _ : state) {
-        pump::Reply reply{"Q00N01.5Y", 'N', "00", QStringLiteral("01.5"), 1.5 + double(i % 7) / 10,
-                          kStartMs + i * kReplyEveryMs};
+        pump::Reply reply = replyOf("Q00N01.5Y", kStartMs + i * kReplyEveryMs);
+        reply.value = 1.5 + double(i % 7) / 10;
         log.replyApplied(reply);
         if (++i % 100 == 0)
             QApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "journal/journal_writer.h"
 #include "journal/line_format.h"
 #include "journal/run_log.h"
+#include "link/reply_of.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,15 +22,9 @@ constexpr qint64 kStartMs = 1'797'084'301'123;
 
 pump::Reply currentPressure(int i)
 {
-    pump::Reply reply;
-    reply.frame = QByteArrayLiteral("Q00N01.5Y");
-    reply.frame[6] = char('0' + i % 10);
-    reply.code = 'N';
-    reply.pump = QByteArrayLiteral("00");
-    reply.valueText = QString::fromLatin1(reply.frame.mid(4, 4));
-    reply.value = 1.0 + (i % 10) / 10.0;
-    reply.atMs = kStartMs + qint64(i) * 9;
-    return reply;
+    QByteArray frame = QByteArrayLiteral("Q00N01.5Y");
+    frame[6] = char('0' + i % 10);
+    return replyOf(frame, kStartMs + qint64(i) * 9);
 }
 
 void BM_JournalReply(benchmark::State& state)

@@ -102,7 +102,7 @@ void BM_ChartUpdateOnly(benchmark::State& state)
 {
     ReplyPath path;
     pump::Reply reply;
-    reply.code = 'N';
+    reply.code = frames::Code::CurrentPressure;
     reply.value = 1.5;
     for (auto _ : state)
         path.chart.replyApplied(reply);

@@ -2,7 +2,6 @@
 #include "app/display_check.h"
 #include "app/program.h"
 #include "history/history_alone.h"
-#include "link/port_connection.h"
 #include "panel/main_window.h"
 #include "panel/panel_style.h"
 
@@ -40,6 +39,6 @@ int main(int argc, char* argv[])
     window.show();
     // As the port prompt's answer, once the window is up: a failure is told in the same box.
     if (line.port)
-        QTimer::singleShot(0, &window, [&window, port = *line.port] { window.portConnection().openAnswer(port); });
+        QTimer::singleShot(0, &window, [&window, port = *line.port] { window.openPort(port); });
     return QApplication::exec();
 }

@@ -52,7 +52,7 @@ void E2eSoak::everyReplyAppliedAndMemoryFlat()
     QString lastPressure;
     QObject::connect(&rig.window.pumpLink(), &PumpLink::replyApplied, [&](const pump::Reply& reply) {
         ++applied;
-        if (reply.code == 'N')
+        if (reply.code == frames::Code::CurrentPressure)
             lastPressure = reply.valueText;
     });
     QVERIFY(rig.connect(faults + QStringList{"--no-line-delay"}));

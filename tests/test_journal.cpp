@@ -3,6 +3,7 @@
 #include "journal/line_format.h"
 #include "journal/local_time.h"
 #include "journal/run_log.h"
+#include "link/reply_of.h"
 #include "platform/text_rules.h"
 
 #include <QProcess>
@@ -36,14 +37,7 @@ constexpr qint64 kAt = 1'797'084'301'123;
 // A reply as the link announces it.
 pump::Reply reply(const QByteArray& frame)
 {
-    pump::Reply r;
-    r.frame = frame;
-    r.code = frame[3];
-    r.pump = frame.mid(1, 2);
-    r.valueText = QString::fromLatin1(frame.mid(4, 4));
-    r.value = textrules::toNumber(r.valueText);
-    r.atMs = kAt;
-    return r;
+    return replyOf(frame, kAt);
 }
 
 Feed replied(const QByteArray& frame)
@@ -176,6 +170,8 @@ void TestJournal::entriesFromEvents_data()
     QTest::newRow("sent P") << sent("Q00P01.5Y", Origin::Prompt) << t + "sent,00,P,1.5,Q00P01.5Y";
     QTest::newRow("sent R") << sent("Q00R0000Y", Origin::RunStop) << t + "sent,00,R,,Q00R0000Y";
     QTest::newRow("sent S") << sent("Q00S0000Y", Origin::TimedRun) << t + "sent,00,S,,Q00S0000Y";
+    QTest::newRow("sent beyond the fields")
+        << sent("Q123L-05.0Y", Origin::Keypad) << t + "sent,123,L,-5,Q123L-05.0Y";
     QTest::newRow("poll dropped") << sent("Q00F0000Y", Origin::Poll) << QByteArray();
     QTest::newRow("opened") << line(LineState::Opened) << t + "link,,opened,,/dev/ttyUSB0";
     QTest::newRow("lost with reason") << line(LineState::Lost, QStringLiteral("设备已断开或无法读写"))

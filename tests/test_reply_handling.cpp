@@ -3,6 +3,7 @@
 #include "link/reply_stream.h"
 #include "panel/value_labels.h"
 #include "platform/serial_port.h"
+#include "platform/text_rules.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -107,7 +108,7 @@ void TestReplyHandling::replyEventsCarryTheFrameAndItsValue()
     QCOMPARE(room.replies.size(), 3);
     const pump::Reply& first = room.replies[0];
     QCOMPARE(first.frame, QByteArray("Q07N01.5Y"));
-    QCOMPARE(first.code, 'N');
+    QCOMPARE(first.code, frames::Code::CurrentPressure);
     QCOMPARE(first.pump, QByteArray("07"));
     QCOMPARE(first.valueText, QStringLiteral("01.5"));
     QCOMPARE(first.value, std::optional<double>(1.5));
@@ -193,6 +194,8 @@ void TestReplyHandling::frameBuilding_data()
     QTest::newRow("prompt 12.34") << qint64(0) << 'L' << 12.34 << QByteArray("Q00L12.3Y");
     QTest::newRow("prompt 50") << qint64(0) << 'L' << 50.0 << QByteArray("Q00L50.0Y");
     QTest::newRow("prompt 0.05") << qint64(0) << 'P' << 0.05 << QByteArray("Q00P00.1Y");
+    QTest::newRow("pump 123 beyond its field") << qint64(123) << 'L' << 5.0 << QByteArray("Q123L05.0Y");
+    QTest::newRow("negative flow beyond its field") << qint64(0) << 'L' << -5.0 << QByteArray("Q00L-05.0Y");
 }
 
 void TestReplyHandling::frameBuilding()
@@ -201,8 +204,15 @@ void TestReplyHandling::frameBuilding()
     QFETCH(char, letter);
     QFETCH(double, value);
     QFETCH(QByteArray, frame);
-    QCOMPARE(frames::setpoint(pump, letter, value), frame);
-    QVERIFY(frames::isFrame(frame));
+    const auto code = static_cast<frames::Code>(letter);
+    QCOMPARE(frames::setpoint(pump, code, value), frame);
+    QCOMPARE(frames::isFrame(frame), frame.size() == frames::kLength);
+    // Taken apart again, also when a field outgrew its width.
+    const std::optional<frames::Fields> fields = frames::fields(frame);
+    QVERIFY(fields);
+    QCOMPARE(fields->pump, textrules::pattern00(pump).toLatin1());
+    QCOMPARE(fields->code, code);
+    QCOMPARE(fields->value, textrules::pattern00_0(value).toLatin1());
 }
 
 QTEST_MAIN(TestReplyHandling)

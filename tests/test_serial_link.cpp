@@ -2,6 +2,8 @@
 #include "link/frames.h"
 #include "link/port_connection.h"
 #include "link/pump_link.h"
+#include "panel/operator_messages.h"
+#include "panel/port_prompt.h"
 #include "platform/serial_port.h"
 #include "support/fake_dialogs.h"
 #include "support/pty_pair.h"
@@ -12,23 +14,36 @@
 
 namespace {
 
-// The port command's room: the line and its link, the dialogs and the poll timer; the line's
-// states as the link tells them.
+// The port command's room: the line and its link, the poll timer, and what the operator is told
+// of them; the line's states as the link tells them.
 struct Fixture {
+    explicit Fixture(PortIdentityLookup identityOf = portIdentity)
+        : link(port, std::move(identityOf))
+    {
+        pollTimer.setInterval(kPollIntervalMs);
+        QObject::connect(&link, &PumpLink::lineChanged, [this](const pump::LineEvent& event) { states << event; });
+        QObject::connect(&link, &PumpLink::frameWritten, [this](const pump::Written& frame) { written << frame.frame; });
+        QObject::connect(&link, &PumpLink::lineChanged, &teller, &OperatorMessages::lineChanged);
+        QObject::connect(&link, &PumpLink::writeRefused, &teller, &OperatorMessages::writeRefused);
+        QObject::connect(&link, &PumpLink::otherDeviceAtPath, &teller, &OperatorMessages::otherDeviceAtPath);
+        QObject::connect(&connection, &PortConnection::refused, &teller, &OperatorMessages::portRefused);
+    }
+
     SerialPort port;
-    PumpLink link{port};
+    PumpLink link;
     FakeDialogs dialogs;
+    OperatorMessages teller{dialogs};
     QTimer pollTimer;
-    PortConnection connection{link, dialogs, pollTimer};
-    CommandWriter keypad{link, pump::Origin::Keypad, connection, dialogs};
+    PortConnection connection{link, pollTimer};
+    CommandWriter keypad{link, pump::Origin::Keypad};
     QList<pump::LineEvent> states;
     QByteArrayList written;
 
-    Fixture()
+    // The port command as the menu runs it.
+    void portCommand()
     {
-        pollTimer.setInterval(1500);
-        QObject::connect(&link, &PumpLink::lineChanged, [this](const pump::LineEvent& event) { states << event; });
-        QObject::connect(&link, &PumpLink::frameWritten, [this](const pump::Written& frame) { written << frame.frame; });
+        if (const std::optional<QString> answer = askForPort(dialogs))
+            connection.open(*answer);
     }
     bool polling() const
     {
@@ -37,7 +52,7 @@ struct Fixture {
     void open(const QString& answer)
     {
         dialogs.answer(answer);
-        connection.portCommand();
+        portCommand();
     }
     QStringList messages() const
     {
@@ -77,6 +92,7 @@ private slots:
     void sameDeviceWhoseLinkHasGoneKeepsTheLine();
     void lostLineGoesOnBeingReopenedWhateverThePortAnswer_data();
     void lostLineGoesOnBeingReopenedWhateverThePortAnswer();
+    void reopenTakesOnlyTheDeviceThePortCommandOpened();
 };
 
 void TestSerialLink::portCommandOpensTheLineAt9600_8N1()
@@ -150,7 +166,7 @@ void TestSerialLink::answersThatOpenNothing()
     QFETCH(QString, message);
     Fixture f;
     f.dialogs.answer(answer);
-    f.connection.portCommand();
+    f.portCommand();
 
     QVERIFY(!f.port.isOpen());
     QVERIFY(f.states.isEmpty());
@@ -242,7 +258,7 @@ void TestSerialLink::lostLineIsToldOnceAndStopsWrites()
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("串口连接中断：%1 %2").arg(f.port.device(), f.states[1].reason));
     QCOMPARE(f.dialogs.messages[0].title, QStringLiteral("通信错误"));
-    QVERIFY(!f.link.write(frames::kPoll, pump::Origin::Poll));
+    QCOMPARE(f.link.write(frames::kPoll, pump::Origin::Poll), pump::WriteResult::NotOpen);
 }
 
 void TestSerialLink::commandWithoutOpenPortIsRefusedAndTold()
@@ -340,7 +356,7 @@ void TestSerialLink::lostLineGoesOnBeingReopenedWhateverThePortAnswer()
         if (answer)
             answer = answer->replace(QStringLiteral("LINK"), link);
         f.dialogs.answer(answer);
-        f.connection.portCommand();
+        f.portCommand();
     }
     const QStringList told = f.messages().mid(1);
     QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{QString(message).replace(QStringLiteral("LINK"), link)});
@@ -355,6 +371,50 @@ void TestSerialLink::lostLineGoesOnBeingReopenedWhateverThePortAnswer()
     QCOMPARE(f.states.last().device, link);
     QTest::qWait(50);
     QCOMPARE(f.messages().mid(1), told); // no loss told a second time
+}
+
+void TestSerialLink::reopenTakesOnlyTheDeviceThePortCommandOpened()
+{
+    // Adapters that report who they are, made up: each pseudo-terminal plays one.
+    QHash<QString, PortIdentity> adapters;
+    const auto identityOf = [&adapters](const QString& path) -> std::optional<PortIdentity> {
+        const auto found = adapters.constFind(QFileInfo(path).canonicalFilePath());
+        return found == adapters.cend() ? std::nullopt : std::optional(*found);
+    };
+    const PortIdentity ours{0x0403, 0x6001, QStringLiteral("A10K3ZQ")};
+    const PortIdentity another{0x067b, 0x2303, QString()};
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyUSB0"));
+    auto first = std::make_unique<PtyPair>();
+    adapters.insert(QFileInfo(first->device()).canonicalFilePath(), ours);
+    QVERIFY(QFile::link(first->device(), link));
+    Fixture f(identityOf);
+    f.open(link);
+    first.reset();
+    QVERIFY(QFile::remove(link));
+    QTRY_COMPARE(f.dialogs.messages.size(), 1); // the loss
+
+    // Another adapter takes the freed name: told once, however many polls find it there.
+    PtyPair second;
+    const QString secondDevice = QFileInfo(second.device()).canonicalFilePath();
+    adapters.insert(secondDevice, another);
+    QVERIFY(QFile::link(second.device(), link));
+    f.connection.pollTick();
+    f.connection.pollTick();
+    QVERIFY(!f.port.isOpen());
+    QTRY_COMPARE(f.dialogs.messages.size(), 2);
+    QTest::qWait(50);
+    QCOMPARE(f.messages().mid(1), QStringList{QStringLiteral("串口 %1 上已不是原来的设备，等待原设备").arg(link)});
+    QCOMPARE(f.dialogs.messages[1].title, QStringLiteral("通信错误"));
+    QVERIFY(second.readAvailable().isEmpty());
+
+    // Ours is back under that name.
+    adapters.insert(secondDevice, ours);
+    f.connection.pollTick();
+    QVERIFY(f.port.isOpen());
+    QCOMPARE(second.readAtLeast(9, 2000), frames::kPoll);
+    QCOMPARE(f.stateList(), (States{pump::LineState::Opened, pump::LineState::Lost, pump::LineState::Back}));
+    QCOMPARE(f.dialogs.messages.size(), 2);
 }
 
 QTEST_MAIN(TestSerialLink)

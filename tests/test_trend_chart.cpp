@@ -76,7 +76,7 @@ struct Chart {
     void reply(char code, const QString& valueText)
     {
         pump::Reply event;
-        event.code = code;
+        event.code = static_cast<frames::Code>(code);
         event.valueText = valueText;
         event.value = textrules::toNumber(valueText);
         chart.replyApplied(event);

@@ -1,5 +1,6 @@
 #include "connected_panel.h"
 
+#include "link/frames.h"
 #include "platform/serial_port.h"
 
 #include <QAction>
@@ -12,8 +13,9 @@ ConnectedPanel::ConnectedPanel()
     QObject::connect(&line(), &SerialPort::received, [this](const QByteArray& bytes) {
         m_seen.feed(bytes, [this](QByteArrayView frame) {
             ++m_applied;
-            if (frame[3] == 'N')
-                m_lastPressure = frame.sliced(4, 4).toByteArray();
+            const frames::Fields fields = *frames::fields(frame);
+            if (fields.code == frames::Code::CurrentPressure)
+                m_lastPressure = fields.value.toByteArray();
         });
     });
 }

@@ -28,7 +28,7 @@ void TrendChart::setUp()
 void TrendChart::replyApplied(const pump::Reply& reply)
 {
     // Only a current-pressure reply changes what the window shows; every other letter repeats it.
-    if (reply.code == 'N')
+    if (reply.code == frames::Code::CurrentPressure)
         m_shown = reply.value;
     const int i = m_itime;
     // A shown text that is not a number leaves the sample stored at this index before, if any.

@@ -1,5 +1,8 @@
 #include "history/history_model.h"
 
+#include "journal/line_state_names.h"
+#include "link/frames.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -27,8 +30,8 @@ void HistoryModel::add(const JournalEntry& entry)
         addReply(entry, key);
         break;
     case JournalEntry::Kind::Sent:
-        if (code == "R" || code == "S")
-            m_pumpRunning.set(key, code == "R" ? 1 : 0);
+        if (frames::isLetter(code, frames::Code::Run) || frames::isLetter(code, frames::Code::Stop))
+            m_pumpRunning.set(key, frames::isLetter(code, frames::Code::Run) ? 1 : 0);
         break;
     case JournalEntry::Kind::Link:
         addLink(code, key);
@@ -65,22 +68,25 @@ void HistoryModel::addReply(const JournalEntry& entry, double key)
     if (!entry.value || !std::isfinite(*entry.value))
         return;
     const double value = *entry.value;
-    if (entry.code == "N") {
+    if (frames::isLetter(entry.code, frames::Code::CurrentPressure)) {
         appendSample(key, value);
-    } else if (entry.code == "P") {
+    } else if (frames::isLetter(entry.code, frames::Code::SetPressure)) {
         m_setPressure.set(key, value);
-    } else if (entry.code == "L") {
+    } else if (frames::isLetter(entry.code, frames::Code::SetFlow)) {
         m_setFlow.set(key, value);
     }
 }
 
 void HistoryModel::addLink(const QByteArray& code, double key)
 {
-    if (code == "lost" || code == "stale") {
+    const std::optional<pump::LineState> state = journal::lineStateOf(code);
+    if (!state)
+        return;
+    if (*state == pump::LineState::Lost || *state == pump::LineState::Stale) {
         m_lineDown.set(key, 1);
         if (!m_pressure->endsInBreak())
             appendSample(key, std::numeric_limits<double>::quiet_NaN());
-    } else if (code == "opened" || code == "back" || code == "fresh") {
+    } else {
         m_lineDown.set(key, 0);
     }
 }

@@ -1,5 +1,6 @@
 #include "journal/run_log.h"
 
+#include "journal/line_state_names.h"
 #include "link/frames.h"
 #include "platform/text_rules.h"
 
@@ -52,24 +53,9 @@ QByteArray printableBytes(QByteArrayView bytes)
     return printable(bytes).toLatin1();
 }
 
-// What a written frame carries between its code letter and its end character.
-std::optional<double> sentValue(QByteArrayView frame)
+bool isSetpoint(frames::Code code)
 {
-    if (frame.size() < 9)
-        return std::nullopt;
-    return textrules::toNumber(QString::fromLatin1(frame.sliced(4, frame.size() - 5)));
-}
-
-QByteArray lineStateName(pump::LineState state)
-{
-    switch (state) {
-    case pump::LineState::Opened: return QByteArrayLiteral("opened");
-    case pump::LineState::Lost: return QByteArrayLiteral("lost");
-    case pump::LineState::Back: return QByteArrayLiteral("back");
-    case pump::LineState::Stale: return QByteArrayLiteral("stale");
-    case pump::LineState::Fresh: return QByteArrayLiteral("fresh");
-    }
-    return {};
+    return code == frames::Code::SetFlow || code == frames::Code::SetPressure;
 }
 
 QByteArray stepName(run::Step step)
@@ -99,11 +85,12 @@ void RunLog::replyApplied(const pump::Reply& reply)
 {
     JournalEntry entry = entryAt(reply.atMs, JournalEntry::Kind::Reply);
     entry.pump = printableBytes(reply.pump);
-    entry.code = printableBytes(QByteArrayView(&reply.code, 1));
-    if (reply.code == 'N')
+    const char letter = frames::letter(reply.code);
+    entry.code = printableBytes(QByteArrayView(&letter, 1));
+    if (reply.code == frames::Code::CurrentPressure)
         entry.value = reply.value;
-    else if (reply.code == 'P' || reply.code == 'L')
-        entry.value = textrules::toNumber(frames::setValueText(reply.frame));
+    else if (isSetpoint(reply.code))
+        entry.value = textrules::toNumber(reply.shownText);
     entry.text = printable(reply.frame);
     emit this->entry(entry);
 }
@@ -113,21 +100,21 @@ void RunLog::frameWritten(const pump::Written& written)
     if (written.origin == pump::Origin::Poll)
         return;
     JournalEntry entry = entryAt(written.atMs, JournalEntry::Kind::Sent);
-    const QByteArray& frame = written.frame;
-    if (frame.size() >= 9) {
-        entry.pump = printableBytes(frame.sliced(1, 2));
-        entry.code = printableBytes(frame.sliced(3, 1));
-        if (frame[3] == 'L' || frame[3] == 'P')
-            entry.value = sentValue(frame);
+    if (const std::optional<frames::Fields> fields = frames::fields(written.frame)) {
+        const char letter = frames::letter(fields->code);
+        entry.pump = printableBytes(fields->pump);
+        entry.code = printableBytes(QByteArrayView(&letter, 1));
+        if (isSetpoint(fields->code))
+            entry.value = textrules::toNumber(QString::fromLatin1(fields->value));
     }
-    entry.text = printable(frame);
+    entry.text = printable(written.frame);
     emit this->entry(entry);
 }
 
 void RunLog::lineChanged(const pump::LineEvent& event)
 {
     JournalEntry entry = entryAt(event.atMs, JournalEntry::Kind::Link);
-    entry.code = lineStateName(event.state);
+    entry.code = journal::lineStateName(event.state);
     entry.text = withoutControls(event.state == pump::LineState::Lost
                                      ? QStringLiteral("%1: %2").arg(event.device, event.reason)
                                      : event.device);

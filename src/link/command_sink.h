@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 
-// Where operator commands send their frames. True when the frame went out; otherwise the
-// operator has been told and the command must not go on as if it had.
+// Where commands send their frames. True when the frame went out; otherwise the refusal has been
+// reported (and is told by the panel), and the command must not go on as if it had.
 class CommandSink {
 public:
     virtual ~CommandSink() = default;

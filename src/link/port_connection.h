@@ -1,38 +1,38 @@
 #pragma once
 
+#include "link/pump_events.h"
+
 #include <QObject>
 #include <QString>
 
-class Dialogs;
 class PumpLink;
 class QTimer;
 
-// The port command, the poll tick and the close step. A port command never leaves the line
-// worse off than before it: only a device that opens replaces the line in use. A line that
-// fails while open is told once, and the poll tick reopens it when it is back.
+// The pace of the poll: one poll frame this often while a line is open.
+inline constexpr int kPollIntervalMs = 1500;
+
+// The port command's steps, the poll tick and the close step. A port command never leaves the
+// line worse off than before it: only a device that opens replaces the line in use. The poll tick
+// reopens a lost line when it is back. Nothing here talks to the operator: a port command that
+// opens nothing is reported as refused.
 class PortConnection : public QObject {
     Q_OBJECT
 public:
     // pollTimer paces the poll; it starts once a port command has opened a line.
-    PortConnection(PumpLink& link, Dialogs& dialogs, QTimer& pollTimer, QObject* parent = nullptr);
+    PortConnection(PumpLink& link, QTimer& pollTimer, QObject* parent = nullptr);
 
-    void portCommand();
-    // The port command's steps with an answer that came from elsewhere (the command line).
-    void openAnswer(const QString& answer);
+    // The port command with the operator's answer (from the prompt, or from the command line).
+    // Blanks alone open nothing and are no refusal.
+    void open(const QString& answer);
     void pollTick();
     void closeStep();
 
-    // True from a line's failure until the operator has been told of it: a command refused in
-    // between needs no message of its own.
-    bool lossBeingTold() const { return m_lossUntold; }
+signals:
+    void refused(const pump::PortRefusal& refusal);
 
 private:
-    void tellLoss(const QString& device, const QString& reason);
-    void refuse(const QString& device, const QString& reason);
+    void refuse(pump::PortRefusal::Kind kind, const QString& subject, const QString& reason = QString());
 
     PumpLink& m_link;
-    Dialogs& m_dialogs;
     QTimer& m_pollTimer;
-    bool m_givingUp = false;
-    bool m_lossUntold = false;
 };

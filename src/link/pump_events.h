@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/frames.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -21,12 +23,23 @@ enum class Origin { Poll, Keypad, Prompt, RunStop, TimedRun };
 // A loss is not also reported as stale; Fresh follows only Stale.
 enum class LineState { Opened, Lost, Back, Stale, Fresh };
 
+// Why the line's state changed.
+enum class Cause {
+    PortCommand, // the operator's port command opened the line, or released it to reopen it and failed
+    LineFailed,  // the device went away, or reading from it failed
+    WriteFailed, // a write on the open line failed
+    Reopened,    // the lost device is there again
+    Unanswered,  // polls went unanswered
+    Answered,    // a reply came after unanswered polls
+};
+
 // A reply frame that passed the frame check and was applied.
 struct Reply {
     QByteArray frame;            // the nine bytes as received
-    char code = 0;               // the code letter, character 4
+    frames::Code code = frames::Code::CurrentPressure; // the code letter, character 4, whatever it is
     QByteArray pump;             // the pump number field, characters 2 and 3, as received
     QString valueText;           // characters 5 to 8 as they stand (one Latin-1 character a byte)
+    QString shownText;           // the value as the window shows it: set values (P, L) by their rule
     std::optional<double> value; // valueText as a number, when it is one
     qint64 atMs = 0;             // when it was received
 };
@@ -38,11 +51,38 @@ struct Written {
     qint64 atMs = 0;
 };
 
+// What became of a write.
+enum class WriteResult {
+    Written,
+    NotOpen, // no line was open: nothing was tried
+    Failed,  // the open line refused it; that is also the line's loss
+};
+
+// A frame that was not written.
+struct Refused {
+    QByteArray frame;
+    Origin origin = Origin::Poll;
+    WriteResult result = WriteResult::NotOpen;
+    qint64 atMs = 0;
+};
+
 struct LineEvent {
     LineState state = LineState::Opened;
     QString device;
     QString reason; // Lost only
     qint64 atMs = 0;
+    Cause cause = Cause::PortCommand;
+};
+
+// A port command that opened nothing.
+struct PortRefusal {
+    enum class Kind {
+        InvalidAnswer, // neither a port number nor a device name
+        CannotOpen,    // the device (or the number out of range) could not be opened
+    };
+    Kind kind = Kind::CannotOpen;
+    QString subject; // the answer as typed, or the device
+    QString reason;  // CannotOpen only
 };
 
 } // namespace pump

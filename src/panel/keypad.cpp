@@ -2,6 +2,7 @@
 
 #include "link/command_sink.h"
 #include "link/frames.h"
+#include "link/setpoint_limits.h"
 #include "panel/pump_selection.h"
 #include "platform/dialogs.h"
 #include "platform/text_rules.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr double kFlowLimit = 50.0;    // ml/min
-constexpr double kPressureLimit = 2.0; // MPa
 // Two digits, the point, one digit.
 constexpr qsizetype kPointAfter = 2;
 constexpr qsizetype kEntryLength = 4;
@@ -24,8 +23,8 @@ Keypad::Keypad(QLabel& LsetF, QLabel& LsetP, QLabel& LSetState, const PumpSelect
     , m_pump(pump)
     , m_sink(sink)
     , m_dialogs(dialogs)
-    , m_flow{Entry::Flow, LsetF, QStringLiteral("Lset"), kFlowLimit, 'L', QStringLiteral("流量设定错误")}
-    , m_pressure{Entry::Pressure, LsetP, QStringLiteral("Pset"), kPressureLimit, 'P', QStringLiteral("压力设定错误")}
+    , m_flow{Entry::Flow, LsetF, QStringLiteral("Lset"), limits::kFlow, frames::Code::SetFlow, QStringLiteral("流量设定错误")}
+    , m_pressure{Entry::Pressure, LsetP, QStringLiteral("Pset"), limits::kPressure, frames::Code::SetPressure, QStringLiteral("压力设定错误")}
 {
 }
 
@@ -80,6 +79,6 @@ void Keypad::complete(const Kind& kind)
         return;
     }
     // The mode stays shown when the frame did not go out, so the operator sees it was not taken.
-    if (m_sink.send(frames::setpoint(m_pump.Set_Pump_NO, kind.letter, *value)))
+    if (m_sink.send(frames::setpoint(m_pump.Set_Pump_NO, kind.code, *value)))
         m_LSetState.clear();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/frames.h"
+
 #include <QString>
 
 class CommandSink;
@@ -31,7 +33,7 @@ private:
         QLabel& label;
         QString mode;
         double limit;
-        char letter;
+        frames::Code code;
         QString refusal;
     };
 

@@ -14,6 +14,8 @@
 #include "panel/key_button.h"
 #include "panel/keypad.h"
 #include "panel/menus.h"
+#include "panel/operator_messages.h"
+#include "panel/port_prompt.h"
 #include "panel/run_stop.h"
 #include "panel/setpoint_prompts.h"
 #include "panel/surface.h"
@@ -78,7 +80,7 @@ void MainWindow::startUp()
     m_menus->enableLineMenus(false);
     m_runClockTimer->setInterval(1000);
     m_runClockTimer->stop();
-    m_pollTimer->setInterval(1500);
+    m_pollTimer->setInterval(kPollIntervalMs);
     m_pollTimer->stop();
     for (QLabel* label : std::as_const(m_controls.runClock))
         label->setVisible(false);
@@ -86,11 +88,10 @@ void MainWindow::startUp()
 
 void MainWindow::makeHandlers()
 {
-    m_pumpLink = new PumpLink(*m_serialPort, this);
-    m_portConnection = new PortConnection(*m_pumpLink, m_dialogs, *m_pollTimer, this);
-    const auto writer = [this](pump::Origin origin) {
-        return std::make_unique<CommandWriter>(*m_pumpLink, origin, *m_portConnection, m_dialogs);
-    };
+    m_pumpLink = new PumpLink(*m_serialPort, portIdentity, this);
+    m_portConnection = new PortConnection(*m_pumpLink, *m_pollTimer, this);
+    m_messages = new OperatorMessages(m_dialogs, this);
+    const auto writer = [this](pump::Origin origin) { return std::make_unique<CommandWriter>(*m_pumpLink, origin); };
     m_keypadWriter = writer(pump::Origin::Keypad);
     m_promptWriter = writer(pump::Origin::Prompt);
     m_runStopWriter = writer(pump::Origin::RunStop);
@@ -126,8 +127,15 @@ void MainWindow::wireLink()
         // Switched on by the first port opened, and never off again.
         if (event.state == pump::LineState::Opened)
             m_menus->enableLineMenus(true);
+        m_messages->lineChanged(event);
     });
-    connect(m_menus->item("Communication"), &QAction::triggered, m_portConnection, &PortConnection::portCommand);
+    connect(link, &PumpLink::writeRefused, m_messages, &OperatorMessages::writeRefused);
+    connect(link, &PumpLink::otherDeviceAtPath, m_messages, &OperatorMessages::otherDeviceAtPath);
+    connect(m_portConnection, &PortConnection::refused, m_messages, &OperatorMessages::portRefused);
+    connect(m_menus->item("Communication"), &QAction::triggered, this, [this] {
+        if (const std::optional<QString> answer = askForPort(m_dialogs))
+            openPort(*answer);
+    });
     connect(m_pollTimer, &QTimer::timeout, m_portConnection, &PortConnection::pollTick);
 }
 
@@ -186,10 +194,12 @@ void MainWindow::wireJournal()
     connect(m_runLog, &RunLog::entry, m_journalWriter, &JournalWriter::add);
     m_history = new HistoryModel(this);
     connect(m_runLog, &RunLog::entry, m_history, &HistoryModel::add);
-    // Queued: the message waits for the operator, never inside the reply that could not be kept.
-    connect(m_journalWriter, &JournalWriter::failed, this, [this](const QString& reason) {
-        m_dialogs.message(QStringLiteral("运行记录无法写入：%1").arg(reason), QStringLiteral("运行记录"));
-    }, Qt::QueuedConnection);
+    connect(m_journalWriter, &JournalWriter::failed, m_messages, &OperatorMessages::journalFailed);
+}
+
+void MainWindow::openPort(const QString& answer)
+{
+    m_portConnection->open(answer);
 }
 
 void MainWindow::print()

@@ -14,6 +14,7 @@ class HistoryWindow;
 class JournalWriter;
 class Keypad;
 class Menus;
+class OperatorMessages;
 class PortConnection;
 class PumpLink;
 class QPrinter;
@@ -41,7 +42,9 @@ public:
 
     // The one source of pump events, for whoever else wants to listen.
     PumpLink& pumpLink() { return *m_pumpLink; }
-    PortConnection& portConnection() { return *m_portConnection; }
+    // The port command with an answer given elsewhere (the command line); a failure is told as
+    // the prompt's would be.
+    void openPort(const QString& answer);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -71,6 +74,7 @@ private:
 
     PumpLink* m_pumpLink = nullptr;
     PortConnection* m_portConnection = nullptr;
+    OperatorMessages* m_messages = nullptr; // what the operator is told
     PumpSelection m_pumpSelection;
     RecordList m_savelist;
 

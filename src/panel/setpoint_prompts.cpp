@@ -2,14 +2,13 @@
 
 #include "link/command_sink.h"
 #include "link/frames.h"
+#include "link/setpoint_limits.h"
 #include "panel/pump_selection.h"
 #include "platform/dialogs.h"
 #include "platform/text_rules.h"
 
 namespace {
 
-constexpr double kFlowLimit = 50.0;    // ml/min
-constexpr double kPressureLimit = 2.0; // MPa
 // The prompts always address pump 00; the selected number is for the keypad.
 constexpr qint64 kPromptPump = 0;
 // Two digits in the frame's pump number field.
@@ -29,10 +28,10 @@ SetpointPrompts::SetpointPrompts(PumpSelection& pump, CommandSink& sink, Dialogs
     , m_sink(sink)
     , m_dialogs(dialogs)
     , m_flow{twoLines("请输入您需要的流量 单位 ml/min ", "流量范围为0.1—50.0ml/min"),
-             QStringLiteral("流量设定"), QStringLiteral("0"), kFlowLimit, 'L',
+             QStringLiteral("流量设定"), QStringLiteral("0"), limits::kFlow, frames::Code::SetFlow,
              QStringLiteral("流量设定错误!"), m_setliq}
     , m_pressure{twoLines("请输入您需要保护压 单位 MPa", "压力设定范围为0—2.0MPa"),
-                 QStringLiteral("压力设定"), QStringLiteral("2"), kPressureLimit, 'P',
+                 QStringLiteral("压力设定"), QStringLiteral("2"), limits::kPressure, frames::Code::SetPressure,
                  QStringLiteral("压力设定错误!"), m_setpresure}
 {
 }
@@ -65,7 +64,7 @@ void SetpointPrompts::ask(const Prompt& prompt)
         m_dialogs.message(prompt.refusal, kErrorTitle);
         return;
     }
-    m_sink.send(frames::setpoint(kPromptPump, prompt.letter, *value));
+    m_sink.send(frames::setpoint(kPromptPump, prompt.code, *value));
 }
 
 void SetpointPrompts::pumpNumber()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/frames.h"
+
 #include <QString>
 
 class CommandSink;
@@ -26,7 +28,7 @@ private:
         QString title;
         QString defaultAnswer;
         double limit;
-        char letter;
+        frames::Code code;
         QString refusal;
         double& answered;
     };

@@ -24,16 +24,16 @@ void ValueLabels::replyApplied(const pump::Reply& reply)
     // The pump number is not read: replies from any pump are shown. An open keypad entry owns
     // its label, so a set value reply leaves it alone until the entry is done.
     switch (reply.code) {
-    case 'N':
-        m_LcurrP.setText(reply.valueText);
+    case frames::Code::CurrentPressure:
+        m_LcurrP.setText(reply.shownText);
         break;
-    case 'P':
+    case frames::Code::SetPressure:
         if (m_openEntry() != Keypad::Entry::Pressure)
-            m_LsetP.setText(frames::setValueText(reply.frame));
+            m_LsetP.setText(reply.shownText);
         break;
-    case 'L':
+    case frames::Code::SetFlow:
         if (m_openEntry() != Keypad::Entry::Flow)
-            m_LsetF.setText(frames::setValueText(reply.frame));
+            m_LsetF.setText(reply.shownText);
         break;
     default:
         break;

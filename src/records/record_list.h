@@ -17,7 +17,7 @@ public:
     // Every current-pressure reply whose value is a number, in the order they arrive.
     void replyApplied(const pump::Reply& reply)
     {
-        if (reply.code == 'N' && reply.value)
+        if (reply.code == frames::Code::CurrentPressure && reply.value)
             append(*reply.value);
     }
     qsizetype count() const { return qsizetype(m_values.size()); }

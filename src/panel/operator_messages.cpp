@@ -1,0 +1,68 @@
+#include "panel/operator_messages.h"
+
+#include "platform/dialogs.h"
+#include "platform/port_names.h"
+
+namespace {
+
+const QString kLineTitle = QStringLiteral("通信错误");
+
+QString portsFound()
+{
+    const QStringList ports = portnames::availablePorts();
+    return ports.isEmpty() ? QStringLiteral("未找到串口")
+                           : QStringLiteral("可用串口：") + ports.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+OperatorMessages::OperatorMessages(Dialogs& dialogs, QObject* parent)
+    : QObject(parent)
+    , m_dialogs(dialogs)
+{
+}
+
+void OperatorMessages::portRefused(const pump::PortRefusal& refusal)
+{
+    if (refusal.kind == pump::PortRefusal::Kind::InvalidAnswer) {
+        m_dialogs.message(QStringLiteral("端口号无效：%1").arg(refusal.subject), kLineTitle);
+        return;
+    }
+    m_dialogs.message(QStringLiteral("无法打开串口 %1：%2\n%3").arg(refusal.subject, refusal.reason, portsFound()),
+                      kLineTitle);
+}
+
+void OperatorMessages::lineChanged(const pump::LineEvent& event)
+{
+    // A line the port command gave up is told by the command's refusal alone.
+    if (event.state != pump::LineState::Lost || event.cause == pump::Cause::PortCommand)
+        return;
+    m_lossUntold = true;
+    QMetaObject::invokeMethod(this, [this, text = QStringLiteral("串口连接中断：%1 %2").arg(event.device, event.reason)] {
+        m_lossUntold = false;
+        m_dialogs.message(text, kLineTitle);
+    }, Qt::QueuedConnection);
+}
+
+void OperatorMessages::writeRefused(const pump::Refused& refused)
+{
+    // A write that failed on an open line is that line's loss, told as such; so is a command
+    // refused while the loss is still to be told.
+    if (refused.result == pump::WriteResult::NotOpen && !m_lossUntold)
+        m_dialogs.message(QStringLiteral("串口未打开，命令未发送"), kLineTitle);
+}
+
+void OperatorMessages::otherDeviceAtPath(const QString& device)
+{
+    tellLater(QStringLiteral("串口 %1 上已不是原来的设备，等待原设备").arg(device), kLineTitle);
+}
+
+void OperatorMessages::journalFailed(const QString& reason)
+{
+    tellLater(QStringLiteral("运行记录无法写入：%1").arg(reason), QStringLiteral("运行记录"));
+}
+
+void OperatorMessages::tellLater(const QString& text, const QString& title)
+{
+    QMetaObject::invokeMethod(this, [this, text, title] { m_dialogs.message(text, title); }, Qt::QueuedConnection);
+}

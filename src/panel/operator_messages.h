@@ -1,0 +1,34 @@
+#pragma once
+
+#include "link/pump_events.h"
+
+#include <QObject>
+#include <QString>
+
+class Dialogs;
+
+// What the operator is told, in one place. The link and the subsystems below the panel report;
+// this decides what becomes a message box: the refusal of the operator's own command (a port that
+// does not open, a frame that found no line open), and the few things that happen by themselves
+// but need the operator at once (the line lost, another device on its path, a journal that
+// cannot be written), each told once.
+class OperatorMessages : public QObject {
+    Q_OBJECT
+public:
+    explicit OperatorMessages(Dialogs& dialogs, QObject* parent = nullptr);
+
+    void portRefused(const pump::PortRefusal& refusal);
+    void lineChanged(const pump::LineEvent& event);
+    void writeRefused(const pump::Refused& refused);
+    void otherDeviceAtPath(const QString& device);
+    void journalFailed(const QString& reason);
+
+private:
+    // Told once the handler that met it has run to its end: the box must not wait inside the
+    // port's own signal, nor inside a reply that could not be kept.
+    void tellLater(const QString& text, const QString& title);
+
+    Dialogs& m_dialogs;
+    // From a loss until its box is up: a command refused in between needs no box of its own.
+    bool m_lossUntold = false;
+};
