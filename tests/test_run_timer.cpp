@@ -20,7 +20,7 @@ namespace {
 // The run timer with plain labels, a recording sink and a timer that only the test fires.
 struct Rig {
     explicit Rig(Dialogs* dialogs = nullptr)
-        : timer(Timer1, RunClock{lhour, lmin, lsed, Label1, Label2, Label3}, sink, dialogs ? *dialogs : fake)
+        : timer(Timer1, RunClock{lhour, lmin, lsed, Label1, Label2, Label3}, sink, sink, dialogs ? *dialogs : fake)
     {
         Timer1.setInterval(1000);
         for (QLabel* label : clock())

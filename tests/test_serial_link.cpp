@@ -1,3 +1,4 @@
+#include "link/automatic_stop.h"
 #include "link/command_writer.h"
 #include "link/frames.h"
 #include "link/port_connection.h"
@@ -93,6 +94,7 @@ private slots:
     void lostLineGoesOnBeingReopenedWhateverThePortAnswer_data();
     void lostLineGoesOnBeingReopenedWhateverThePortAnswer();
     void reopenTakesOnlyTheDeviceThePortCommandOpened();
+    void automaticStopOnADownLineIsWrittenFirstWhenItIsBack();
 };
 
 void TestSerialLink::portCommandOpensTheLineAt9600_8N1()
@@ -415,6 +417,41 @@ void TestSerialLink::reopenTakesOnlyTheDeviceThePortCommandOpened()
     QCOMPARE(second.readAtLeast(9, 2000), frames::kPoll);
     QCOMPARE(f.stateList(), (States{pump::LineState::Opened, pump::LineState::Lost, pump::LineState::Back}));
     QCOMPARE(f.dialogs.messages.size(), 2);
+}
+
+void TestSerialLink::automaticStopOnADownLineIsWrittenFirstWhenItIsBack()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("pump"));
+    auto first = std::make_unique<PtyPair>();
+    QVERIFY(QFile::link(first->device(), link));
+    Fixture f;
+    AutomaticStop automatic(f.link, pump::Origin::AutoStop);
+    QObject::connect(&f.link, &PumpLink::lineChanged, &automatic, &AutomaticStop::lineChanged);
+    QList<bool> pending;
+    QObject::connect(&automatic, &AutomaticStop::pendingChanged, [&](bool now, qint64) { pending << now; });
+    f.open(link);
+    first.reset();
+    QVERIFY(QFile::remove(link));
+    QTRY_VERIFY(!f.port.isOpen());
+
+    QVERIFY(!automatic.send(frames::kStop));
+    QVERIFY(!automatic.send(frames::kStop)); // the newer replaces it: one stop goes out
+    QVERIFY(!automatic.send(frames::kRun));  // never kept
+    QVERIFY(automatic.pending());
+    QTRY_COMPARE(f.dialogs.messages.size(), 1);
+
+    PtyPair second;
+    QVERIFY(QFile::link(second.device(), link));
+    f.connection.pollTick();
+    QCOMPARE(second.readAtLeast(2 * frames::kLength, 2000), frames::kStop + frames::kPoll);
+    QVERIFY(!automatic.pending());
+    QCOMPARE(pending, (QList<bool>{true, false}));
+    f.connection.pollTick();
+    QCOMPARE(second.readAtLeast(frames::kLength, 2000), frames::kPoll);
+    // What the panel sends by itself is not the operator's to hear of in a box: only the loss.
+    QTest::qWait(50);
+    QCOMPARE(f.dialogs.messages.size(), 1);
 }
 
 QTEST_MAIN(TestSerialLink)

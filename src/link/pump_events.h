@@ -11,8 +11,17 @@
 // since the epoch (UTC), taken when the link saw the event.
 namespace pump {
 
-// What asked for a frame to be written.
-enum class Origin { Poll, Keypad, Prompt, RunStop, TimedRun };
+// What asked for a frame to be written: the poll, one of the operator's commands (the keypad, the
+// prompts, run and stop, the timed run's menu), or the panel by itself (AutoStop: a stop at the
+// timed run's set time or on high pressure).
+enum class Origin { Poll, Keypad, Prompt, RunStop, TimedRun, AutoStop };
+
+// True for the operator's own commands, whose failures are told in a box.
+inline bool isOperators(Origin origin)
+{
+    return origin == Origin::Keypad || origin == Origin::Prompt || origin == Origin::RunStop
+        || origin == Origin::TimedRun;
+}
 
 // The line's state:
 //   Opened  the port command opened a device

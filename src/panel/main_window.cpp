@@ -7,6 +7,7 @@
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "journal/run_log.h"
+#include "link/automatic_stop.h"
 #include "link/command_writer.h"
 #include "link/port_connection.h"
 #include "link/pump_link.h"
@@ -96,6 +97,7 @@ void MainWindow::makeHandlers()
     m_promptWriter = writer(pump::Origin::Prompt);
     m_runStopWriter = writer(pump::Origin::RunStop);
     m_timedRunWriter = writer(pump::Origin::TimedRun);
+    m_automaticStop = new AutomaticStop(*m_pumpLink, pump::Origin::AutoStop, this);
 
     m_keypad = std::make_unique<Keypad>(*m_controls.LsetF, *m_controls.LsetP, *m_controls.LSetState,
                                         m_pumpSelection, *m_keypadWriter, m_dialogs);
@@ -108,7 +110,7 @@ void MainWindow::makeHandlers()
     m_setpointPrompts = std::make_unique<SetpointPrompts>(m_pumpSelection, *m_promptWriter, m_dialogs);
     const QList<QLabel*>& clock = m_controls.runClock;
     m_runTimer = new RunTimer(*m_runClockTimer, {*clock[0], *clock[1], *clock[2], *clock[3], *clock[4], *clock[5]},
-                              *m_timedRunWriter, m_dialogs, this);
+                              *m_timedRunWriter, *m_automaticStop, m_dialogs, this);
     m_recordFile = std::make_unique<RecordFile>(defaultRecordPath(), m_savelist, m_dialogs);
 }
 
@@ -192,6 +194,9 @@ void MainWindow::wireJournal()
     connect(m_pumpLink, &PumpLink::lineChanged, m_runLog, &RunLog::lineChanged);
     connect(m_runTimer, &RunTimer::stepped, m_runLog, &RunLog::runStep);
     connect(m_runLog, &RunLog::entry, m_journalWriter, &JournalWriter::add);
+    // Last of the line's listeners: everyone has heard the line is open again, and the journal
+    // has its line, before a kept stop goes out as the first frame.
+    connect(m_pumpLink, &PumpLink::lineChanged, m_automaticStop, &AutomaticStop::lineChanged);
     m_history = new HistoryModel(this);
     connect(m_runLog, &RunLog::entry, m_history, &HistoryModel::add);
     connect(m_journalWriter, &JournalWriter::failed, m_messages, &OperatorMessages::journalFailed);

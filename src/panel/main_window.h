@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <memory>
 
+class AutomaticStop;
 class CommandWriter;
 class Dialogs;
 class HistoryModel;
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<CommandWriter> m_promptWriter;
     std::unique_ptr<CommandWriter> m_runStopWriter;
     std::unique_ptr<CommandWriter> m_timedRunWriter;
+    AutomaticStop* m_automaticStop = nullptr; // the stops the panel sends by itself
 
     std::unique_ptr<Keypad> m_keypad;
     std::unique_ptr<ValueLabels> m_valueLabels;

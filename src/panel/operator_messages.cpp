@@ -47,8 +47,8 @@ void OperatorMessages::lineChanged(const pump::LineEvent& event)
 void OperatorMessages::writeRefused(const pump::Refused& refused)
 {
     // A write that failed on an open line is that line's loss, told as such; so is a command
-    // refused while the loss is still to be told.
-    if (refused.result == pump::WriteResult::NotOpen && !m_lossUntold)
+    // refused while the loss is still to be told. What the panel sent by itself is an alarm.
+    if (refused.result == pump::WriteResult::NotOpen && !m_lossUntold && pump::isOperators(refused.origin))
         m_dialogs.message(QStringLiteral("串口未打开，命令未发送"), kLineTitle);
 }
 

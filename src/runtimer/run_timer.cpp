@@ -5,16 +5,16 @@
 #include "platform/dialogs.h"
 #include "platform/text_rules.h"
 
-#include <QDateTime>
 #include <QLabel>
 #include <QTimer>
 
-RunTimer::RunTimer(QTimer& clockTimer, const RunClock& clock, CommandSink& sink, Dialogs& dialogs,
-                   QObject* parent)
+RunTimer::RunTimer(QTimer& clockTimer, const RunClock& clock, CommandSink& sink, CommandSink& automatic,
+                   Dialogs& dialogs, QObject* parent)
     : QObject(parent)
     , m_clockTimer(clockTimer)
     , m_clock(clock)
     , m_sink(sink)
+    , m_automatic(automatic)
     , m_dialogs(dialogs)
 {
 }
@@ -76,18 +76,18 @@ void RunTimer::end()
 
 void RunTimer::tick()
 {
+    const qint64 atMs = QDateTime::currentMSecsSinceEpoch();
     const qint32 elapsed = ++m_tset;
     m_clock.lhour.setText(textrules::wholeText(elapsed / 3600));
     m_clock.lmin.setText(textrules::wholeText(elapsed % 3600 / 60));
     m_clock.lsed.setText(textrules::wholeText(elapsed % 60));
     if (elapsed < m_timeset * 60.0)
         return;
-    // The clock stops before the frame goes out: a failed write is told in a modal box, and
-    // ticks that came while it is open must not send the stop again.
+    // The run is over at this tick, whether the stop goes out now or is kept for the line's return.
     m_clockTimer.stop();
     m_tset = 0;
-    m_sink.send(frames::kStop);
-    announce(run::Step::Finished, elapsed);
+    m_automatic.send(frames::kStop);
+    announce(run::Step::Finished, elapsed, atMs);
 }
 
 void RunTimer::showClock(bool shown)
@@ -96,7 +96,7 @@ void RunTimer::showClock(bool shown)
         label->setVisible(shown);
 }
 
-void RunTimer::announce(run::Step step, qint32 elapsed)
+void RunTimer::announce(run::Step step, qint32 elapsed, qint64 atMs)
 {
-    emit stepped({step, elapsed, QDateTime::currentMSecsSinceEpoch()});
+    emit stepped({step, elapsed, atMs});
 }

@@ -2,6 +2,7 @@
 
 #include "runtimer/run_events.h"
 
+#include <QDateTime>
 #include <QObject>
 
 class CommandSink;
@@ -24,8 +25,9 @@ struct RunClock {
 class RunTimer : public QObject {
     Q_OBJECT
 public:
-    // clockTimer paces the ticks; its interval is the window's to set.
-    RunTimer(QTimer& clockTimer, const RunClock& clock, CommandSink& sink, Dialogs& dialogs,
+    // clockTimer paces the ticks; its interval is the window's to set. The operator's commands
+    // write through sink, the stop at the set time through automatic.
+    RunTimer(QTimer& clockTimer, const RunClock& clock, CommandSink& sink, CommandSink& automatic, Dialogs& dialogs,
              QObject* parent = nullptr);
 
     void set();
@@ -46,11 +48,12 @@ signals:
 
 private:
     void showClock(bool shown);
-    void announce(run::Step step, qint32 elapsed);
+    void announce(run::Step step, qint32 elapsed, qint64 atMs = QDateTime::currentMSecsSinceEpoch());
 
     QTimer& m_clockTimer;
     RunClock m_clock;
     CommandSink& m_sink;
+    CommandSink& m_automatic;
     Dialogs& m_dialogs;
     qint32 m_tset = 0;
     double m_timeset = 0.0;
