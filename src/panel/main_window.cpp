@@ -19,6 +19,7 @@
 #include "panel/port_prompt.h"
 #include "panel/run_stop.h"
 #include "panel/setpoint_prompts.h"
+#include "panel/status_fields.h"
 #include "panel/surface.h"
 #include "panel/value_labels.h"
 #include "platform/picture_box.h"
@@ -112,6 +113,8 @@ void MainWindow::makeHandlers()
     m_runTimer = new RunTimer(*m_runClockTimer, {*clock[0], *clock[1], *clock[2], *clock[3], *clock[4], *clock[5]},
                               *m_timedRunWriter, *m_automaticStop, m_dialogs, this);
     m_recordFile = std::make_unique<RecordFile>(defaultRecordPath(), m_savelist, m_dialogs);
+    // Below the surface, which keeps its size and its controls' places.
+    m_statusFields = std::make_unique<StatusFields>(*statusBar());
 }
 
 void MainWindow::wireLink()
@@ -130,6 +133,10 @@ void MainWindow::wireLink()
         if (event.state == pump::LineState::Opened)
             m_menus->enableLineMenus(true);
         m_messages->lineChanged(event);
+        m_statusFields->lineChanged(event);
+    });
+    connect(link, &PumpLink::frameWritten, this, [this](const pump::Written& written) {
+        m_statusFields->frameWritten(written);
     });
     connect(link, &PumpLink::writeRefused, m_messages, &OperatorMessages::writeRefused);
     connect(link, &PumpLink::otherDeviceAtPath, m_messages, &OperatorMessages::otherDeviceAtPath);

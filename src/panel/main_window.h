@@ -27,6 +27,7 @@ class RunStop;
 class RunTimer;
 class SerialPort;
 class SetpointPrompts;
+class StatusFields;
 class Surface;
 class TestPrint;
 class TrendChart;
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<TrendChart> m_trendChart;
     std::unique_ptr<RunStop> m_runStop;
     std::unique_ptr<SetpointPrompts> m_setpointPrompts;
+    std::unique_ptr<StatusFields> m_statusFields;
     RunTimer* m_runTimer = nullptr;
     std::unique_ptr<RecordFile> m_recordFile;
     std::unique_ptr<QPrinter> m_printer; // made for the first print

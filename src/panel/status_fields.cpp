@@ -1,0 +1,49 @@
+#include "panel/status_fields.h"
+
+#include "link/frames.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+namespace {
+
+QLabel* field(QStatusBar& bar, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, &bar);
+    label->setObjectName(QString::fromLatin1(name));
+    bar.addWidget(label);
+    return label;
+}
+
+} // namespace
+
+StatusFields::StatusFields(QStatusBar& bar)
+    : m_lineStatus(field(bar, "lineStatus", QStringLiteral("未打开")))
+    , m_pumpStatus(field(bar, "pumpStatus", QStringLiteral("泵：—")))
+{
+}
+
+void StatusFields::lineChanged(const pump::LineEvent& event)
+{
+    switch (event.state) {
+    case pump::LineState::Opened:
+    case pump::LineState::Back:
+    case pump::LineState::Fresh:
+        m_lineStatus->setText(QStringLiteral("%1 已连接").arg(event.device));
+        break;
+    case pump::LineState::Lost:
+        m_lineStatus->setText(QStringLiteral("%1 断线").arg(event.device));
+        break;
+    case pump::LineState::Stale:
+        m_lineStatus->setText(QStringLiteral("%1 无应答").arg(event.device));
+        break;
+    }
+}
+
+void StatusFields::frameWritten(const pump::Written& written)
+{
+    if (written.frame == frames::kRun)
+        m_pumpStatus->setText(QStringLiteral("泵：运行"));
+    else if (written.frame == frames::kStop)
+        m_pumpStatus->setText(QStringLiteral("泵：停止"));
+}
