@@ -151,6 +151,7 @@ private slots:
     void picturesAreSaved_data();
     void picturesAreSaved();
     void readoutFollowsThePointer();
+    void alarmsMarkedWithTheirMessage();
     void aloneShowsTheJournalNamed();
     void aloneWithoutAJournalFails();
 };
@@ -498,6 +499,51 @@ void HistoryTest::readoutFollowsThePointer()
     QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:04.500    压力 1.75 MPa    设定流量 12.5 ml/min    设定压力 2 MPa"));
     pointAt(plot, QPoint(int(plot.xAxis->coordToPixel(key(900))), y));
     QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:01.000    压力 1.25 MPa    设定流量 —    设定压力 —"));
+}
+
+void HistoryTest::alarmsMarkedWithTheirMessage()
+{
+    // Raised alarms are marked; their clearing and acknowledgement are not.
+    QList<JournalEntry> run = shortRun();
+    auto alarm = [](Kind kind, qint64 afterMs, const char* code, const char* message) {
+        JournalEntry e = entry(kind, afterMs, code);
+        e.text = QString::fromUtf8(message);
+        return e;
+    };
+    run.insert(8, alarm(Kind::Alarm, 3000, "lost", "串口连接中断：x"));
+    run.insert(10, alarm(Kind::AlarmCleared, 4000, "lost", "串口连接中断：x"));
+    const JournalEntry stop = run.takeLast();
+    run.append(alarm(Kind::Alarm, 10000, "high", "压力过高：01.9 MPa（报警限 01.8 MPa）"));
+    run.append(alarm(Kind::Alarm, 10000, "stale", "泵无应答"));
+    run.append(alarm(Kind::AlarmAcknowledged, 10500, "high", "压力过高：01.9 MPa（报警限 01.8 MPa）"));
+    run.append(stop);
+
+    // A journal read back from disk shows them as the live run does.
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    HistoryModel live;
+    HistoryWindow window(&live, dialogs);
+    window.present();
+    dialogs.answerFile(writeJournal(dir.filePath(QStringLiteral("run.csv")), run));
+    window.openJournal();
+    QVERIFY(dialogs.messages.isEmpty());
+
+    HistoryPlot& plot = window.plot();
+    plot.replot(QCustomPlot::rpImmediateRefresh);
+    const QCPGraph* marks = nullptr;
+    for (int i = 0; i < plot.graphCount(); ++i) {
+        if (plot.graph(i)->name() == QStringLiteral("报警"))
+            marks = plot.graph(i);
+    }
+    QVERIFY(marks);
+    QCOMPARE(marks->data()->size(), 3);
+    const int y = int(marks->valueAxis()->coordToPixel(0));
+    auto x = [&plot](qint64 afterMs) { return int(plot.xAxis->coordToPixel(key(afterMs))); };
+    QCOMPARE(plot.alarmTipAt(QPoint(x(3000), y)), QStringLiteral("串口连接中断：x"));
+    QCOMPARE(plot.alarmTipAt(QPoint(x(10000) + 2, y - 2)),
+             QStringLiteral("压力过高：01.9 MPa（报警限 01.8 MPa）\n泵无应答"));
+    QCOMPARE(plot.alarmTipAt(QPoint(x(4000), y)), QString()); // cleared there: no mark
+    QCOMPARE(plot.alarmTipAt(QPoint(x(3000), y - 40)), QString()); // above the mark
 }
 
 void HistoryTest::aloneShowsTheJournalNamed()

@@ -60,6 +60,11 @@ Feed step(run::Step s, qint32 elapsed)
     return [=](RunLog& log) { log.runStep({s, elapsed, kAt}); };
 }
 
+Feed alarmed(alarms::Change change, const QByteArray& code, std::optional<double> value, const QString& message)
+{
+    return [=](RunLog& log) { log.alarmEvent({change, code, value, message, kAt}); };
+}
+
 void setTimeZone(const char* zone)
 {
     qputenv("TZ", zone);
@@ -186,6 +191,16 @@ void TestJournal::entriesFromEvents_data()
     QTest::newRow("run continue") << step(run::Step::Continue, 125) << t + "run,,continue,125,";
     QTest::newRow("run stop") << step(run::Step::Stop, 300) << t + "run,,stop,300,";
     QTest::newRow("run finished") << step(run::Step::Finished, 600) << t + "run,,finished,600,";
+    using alarms::Change;
+    QTest::newRow("alarm raised") << alarmed(Change::Raised, "high", 1.8, QStringLiteral("压力过高：01.8 MPa（报警限 01.8 MPa）"))
+                                  << t + "alarm,,high,1.8,压力过高：01.8 MPa（报警限 01.8 MPa）";
+    QTest::newRow("alarm without a value") << alarmed(Change::Raised, "stale", std::nullopt, QStringLiteral("泵无应答"))
+                                           << t + "alarm,,stale,,泵无应答";
+    QTest::newRow("alarm cleared, message quoted") << alarmed(Change::Cleared, "lost", std::nullopt, QStringLiteral("串口连接中断：a, b"))
+                                                   << t + "alarm_cleared,,lost,,\"串口连接中断：a, b\"";
+    QTest::newRow("alarm acknowledged") << alarmed(Change::Acknowledged, "unconfirmed_flow", 12.5,
+                                                   QStringLiteral("泵未确认设定流量 12.5 ml/min"))
+                                        << t + "alarm_acknowledged,,unconfirmed_flow,12.5,泵未确认设定流量 12.5 ml/min";
 }
 
 void TestJournal::entriesFromEvents()

@@ -42,6 +42,12 @@ void HistoryModel::add(const JournalEntry& entry)
         else if (code == "pause" || code == "stop" || code == "finished")
             m_timedRun.set(key, 0);
         break;
+    case JournalEntry::Kind::Alarm:
+        m_alarmMarks.add(key, entry.text);
+        break;
+    case JournalEntry::Kind::AlarmCleared:
+    case JournalEntry::Kind::AlarmAcknowledged:
+        break;
     }
     for (StepSeries* series : steps())
         series->extendTo(key);
@@ -109,6 +115,7 @@ void HistoryModel::forgetBefore(double key)
 {
     for (StepSeries* series : steps())
         series->trimBefore(key);
+    m_alarmMarks.trimBefore(key);
 }
 
 int HistoryModel::utcOffsetAt(qint64 ms) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/alarm_marks.h"
 #include "history/sample_series.h"
 #include "history/step_series.h"
 #include "journal/journal_entry.h"
@@ -35,6 +36,8 @@ public:
     const StepSeries& pumpRunning() const { return m_pumpRunning; }
     const StepSeries& timedRun() const { return m_timedRun; }
     const StepSeries& lineDown() const { return m_lineDown; }
+    // Each alarm raised, at its time.
+    const AlarmMarks& alarmMarks() const { return m_alarmMarks; }
 
     bool isEmpty() const { return !m_firstMs; }
     // The first entry's time, whatever its kind (elapsed times count from it), and the newest.
@@ -68,6 +71,7 @@ private:
     StepSeries m_pumpRunning;
     StepSeries m_timedRun;
     StepSeries m_lineDown;
+    AlarmMarks m_alarmMarks;
     std::optional<qint64> m_firstMs;
     qint64 m_lastMs = 0;
     std::vector<OffsetChange> m_offsets;

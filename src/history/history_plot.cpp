@@ -2,13 +2,18 @@
 
 #include "history/history_model.h"
 
+#include <QHelpEvent>
 #include <QTimeZone>
+#include <QToolTip>
 
 namespace {
 
 constexpr double kSecondsPerDay = 86'400;
 // The timed run is a band along the bottom of the chart, the other spans fill its height.
 constexpr double kTimedRunBand = 0.05;
+// Alarm marks sit on the time axis, just above it; the pointer finds one this near it.
+constexpr double kAlarmMarkLift = 0.02;
+constexpr int kAlarmMarkReachPx = 6;
 
 // Cosmetic pens are drawn by the fast line stroker; any other is stroked as an outline and then
 // filled, which takes seconds for a chart of a million points.
@@ -60,6 +65,7 @@ HistoryPlot::HistoryPlot(QWidget* parent)
     m_pressure->setPen(linePen(QColor(210, 0, 0), Qt::SolidLine));
     m_setPressure = addStepGraph(yAxis, QColor(230, 120, 0), QStringLiteral("设定压力"));
     m_setFlow = addStepGraph(yAxis2, QColor(0, 70, 200), QStringLiteral("设定流量"));
+    m_alarmMarks = addAlarmGraph();
 
     // The legend in a row of its own above the chart, where it hides no data.
     legend->setVisible(true);
@@ -103,6 +109,19 @@ QCPGraph* HistoryPlot::addSpanGraph(QCPAxis* valueAxis, const QColor& colour, co
     return graph;
 }
 
+QCPGraph* HistoryPlot::addAlarmGraph()
+{
+    QCPAxis* axis = axisRect()->addAxis(QCPAxis::atRight);
+    axis->setVisible(false);
+    axis->setRange(-kAlarmMarkLift, 1 - kAlarmMarkLift);
+    QCPGraph* graph = addGraph(xAxis, axis);
+    graph->setName(QStringLiteral("报警"));
+    graph->setLineStyle(QCPGraph::lsNone);
+    const QColor red(220, 0, 0);
+    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssTriangle, red, red, 9));
+    return graph;
+}
+
 void HistoryPlot::show(const HistoryModel& model)
 {
     m_model = &model;
@@ -112,6 +131,7 @@ void HistoryPlot::show(const HistoryModel& model)
     m_pumpRunning->setData(model.pumpRunning().data());
     m_lineDown->setData(model.lineDown().data());
     m_timedRun->setData(model.timedRun().data());
+    m_alarmMarks->setData(model.alarmMarks().data());
 }
 
 QCPRange HistoryPlot::keys() const
@@ -141,6 +161,31 @@ void HistoryPlot::showKeys(QCPRange keys)
     fitValues(keys);
     m_placing = false;
     replot(rpQueuedReplot);
+}
+
+QString HistoryPlot::alarmTipAt(QPoint pos) const
+{
+    if (!m_model)
+        return QString();
+    const double markAt = m_alarmMarks->valueAxis()->coordToPixel(0);
+    if (std::abs(pos.y() - markAt) > kAlarmMarkReachPx)
+        return QString();
+    return m_model->alarmMarks()
+        .messagesBetween(xAxis->pixelToCoord(pos.x() - kAlarmMarkReachPx), xAxis->pixelToCoord(pos.x() + kAlarmMarkReachPx))
+        .join(QLatin1Char('\n'));
+}
+
+bool HistoryPlot::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QCustomPlot::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = alarmTipAt(help->pos());
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, this);
+    return true;
 }
 
 void HistoryPlot::fitValues(QCPRange keys)

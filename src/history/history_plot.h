@@ -20,10 +20,15 @@ public:
     void showKeys(QCPRange keys);
     // The times from the first sample or event to the newest; nothing while there is none.
     std::optional<QCPRange> wholeRun() const;
+    // The messages of the alarms marked under the point, one a line; empty where there is none.
+    QString alarmTipAt(QPoint pos) const;
 
 signals:
     // The operator zoomed or panned.
     void movedByOperator();
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void fitValues(QCPRange keys);
@@ -32,6 +37,7 @@ private:
     QCPAxis* spanAxis(double height);
     QCPGraph* addStepGraph(QCPAxis* valueAxis, const QColor& colour, const QString& name);
     QCPGraph* addSpanGraph(QCPAxis* valueAxis, const QColor& colour, const QString& name);
+    QCPGraph* addAlarmGraph();
 
     const HistoryModel* m_model = nullptr;
     QSharedPointer<QCPAxisTickerDateTime> m_timeTicker;
@@ -41,5 +47,6 @@ private:
     QCPGraph* m_pumpRunning;
     QCPGraph* m_timedRun;
     QCPGraph* m_lineDown;
+    QCPGraph* m_alarmMarks;
     bool m_placing = false;
 };

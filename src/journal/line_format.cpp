@@ -17,7 +17,9 @@ namespace {
 
 constexpr int kColumns = 6;
 
-constexpr std::array<std::string_view, 4> kKindNames = {"reply", "sent", "link", "run"};
+constexpr std::array<std::string_view, 7> kKindNames = {"reply", "sent", "link", "run", "alarm", "alarm_cleared",
+                                                        "alarm_acknowledged"};
+static_assert(kKindNames.size() == size_t(JournalEntry::Kind::AlarmAcknowledged) + 1);
 
 bool needsQuotes(QByteArrayView field)
 {

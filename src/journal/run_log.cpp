@@ -128,3 +128,26 @@ void RunLog::runStep(const run::Event& event)
     entry.value = event.elapsedSeconds;
     emit this->entry(entry);
 }
+
+namespace {
+
+JournalEntry::Kind alarmKind(alarms::Change change)
+{
+    switch (change) {
+    case alarms::Change::Raised: return JournalEntry::Kind::Alarm;
+    case alarms::Change::Cleared: return JournalEntry::Kind::AlarmCleared;
+    case alarms::Change::Acknowledged: return JournalEntry::Kind::AlarmAcknowledged;
+    }
+    return JournalEntry::Kind::Alarm;
+}
+
+} // namespace
+
+void RunLog::alarmEvent(const alarms::Event& event)
+{
+    JournalEntry entry = entryAt(event.atMs, alarmKind(event.change));
+    entry.code = printableBytes(event.code);
+    entry.value = event.value;
+    entry.text = withoutControls(event.message);
+    emit this->entry(entry);
+}

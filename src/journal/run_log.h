@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarms/alarm_events.h"
 #include "journal/journal_entry.h"
 #include "journal/local_time.h"
 #include "link/pump_events.h"
@@ -7,7 +8,7 @@
 
 #include <QObject>
 
-// Turns pump events and timed-run steps into journal entries, once each, for every listener
+// Turns pump events, timed-run steps and alarm changes into journal entries, once each, for every listener
 // of the run's record (the journal file, the history). Poll frames are not entries.
 class RunLog : public QObject {
     Q_OBJECT
@@ -18,6 +19,7 @@ public:
     void frameWritten(const pump::Written& written);
     void lineChanged(const pump::LineEvent& event);
     void runStep(const run::Event& event);
+    void alarmEvent(const alarms::Event& event);
 
 signals:
     void entry(const JournalEntry& entry);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+class QSettings;
+
+// The alarm levels the operator chooses, kept in the settings file under [alarms].
+struct AlarmSettings {
+    int highPercent = 90; // of the confirmed pressure limit; 0 is off
+    double lowMpa = 0;    // 0 is off
+    int lowSeconds = 30;
+    bool stopOnHigh = false;
+    bool sound = true;
+
+    bool operator==(const AlarmSettings&) const = default;
+};
+
+namespace alarmsettings {
+
+// Each key's rule, for the file and for the dialog alike: the value, or nothing when the text
+// breaks the rule.
+std::optional<int> highPercent(QStringView text);  // 0, or a whole number from 50 to 100
+std::optional<double> lowMpa(QStringView text);    // 0 to 2
+std::optional<int> lowSeconds(QStringView text);   // a whole number from 1 to 3600
+std::optional<bool> flag(QStringView text);        // true or false
+
+struct Loaded {
+    AlarmSettings settings;
+    // "key=value" of each value that broke its rule; its default was taken instead.
+    QStringList problems;
+};
+
+// Reads the group [alarms]; a missing key takes its default silently.
+Loaded load(QSettings& settings);
+void save(const AlarmSettings& alarms, QSettings& settings);
+
+} // namespace alarmsettings

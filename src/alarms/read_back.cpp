@@ -1,0 +1,140 @@
+#include "alarms/read_back.h"
+
+#include "alarms/alarm_list.h"
+#include "link/frames.h"
+#include "platform/text_rules.h"
+
+#include <algorithm>
+
+namespace {
+
+AlarmKind unconfirmedKind(char letter)
+{
+    return letter == 'L' ? AlarmKind::UnconfirmedFlow : AlarmKind::UnconfirmedPressure;
+}
+
+AlarmKind mismatchKind(char letter)
+{
+    return letter == 'L' ? AlarmKind::MismatchFlow : AlarmKind::MismatchPressure;
+}
+
+// A reported value as the message shows it: by the "00.0" pattern when it is a number.
+QString reportedForMessage(const QString& labelText)
+{
+    const std::optional<double> value = textrules::toNumber(labelText);
+    return value ? textrules::pattern00_0(*value) : labelText;
+}
+
+} // namespace
+
+ReadBack::ReadBack(AlarmList& alarms, QObject* parent)
+    : QObject(parent)
+    , m_alarms(alarms)
+{
+}
+
+ReadBack::Letter* ReadBack::letterOf(char letter)
+{
+    return letter == 'L' ? &m_flow : letter == 'P' ? &m_pressure : nullptr;
+}
+
+const ReadBack::Letter* ReadBack::letterOf(char letter) const
+{
+    return const_cast<ReadBack*>(this)->letterOf(letter);
+}
+
+ReadBack::Letter* ReadBack::letterOfFrame(QByteArrayView frame)
+{
+    return frames::isFrame(frame) ? letterOf(frame[frames::kLetterAt]) : nullptr;
+}
+
+void ReadBack::frameWritten(QByteArrayView frame, qint64 atMs)
+{
+    Letter* letter = letterOfFrame(frame);
+    if (!letter)
+        return;
+    const char code = frame[frames::kLetterAt];
+    const QString valueText = QString::fromLatin1(frame.sliced(frames::kValueAt, frames::kValueLength));
+    // Our senders write the value by the "00.0" pattern; a field that is no number cannot be
+    // read back and is not waited for.
+    const std::optional<double> value = textrules::toNumber(valueText);
+    if (!value)
+        return;
+    const Sent sent{valueText, *value, atMs};
+    letter->pending = sent;
+    letter->ticksPending = 0;
+    std::erase_if(letter->recent, [atMs](const Sent& s) { return atMs - s.atMs > kInFlightMs; });
+    letter->recent.push_back(sent);
+    clearAlarms(code, atMs);
+    emit confirmationChanged();
+}
+
+void ReadBack::replied(QByteArrayView frame, qint64 atMs)
+{
+    Letter* letter = letterOfFrame(frame);
+    if (!letter)
+        return;
+    const char code = frame[frames::kLetterAt];
+    const QString labelText = frames::setValueText(frame);
+    letter->reported = labelText;
+    if (letter->pending) {
+        if (labelText == letter->pending->valueText) {
+            letter->pending.reset();
+            clearAlarms(code, atMs);
+        } else if (!wasRecentlySent(*letter, labelText, atMs)) {
+            const double sent = letter->pending->value;
+            m_alarms.raise(mismatchKind(code), alarms::mismatchMessage(mismatchKind(code), reportedForMessage(labelText), sent),
+                           sent, atMs);
+        }
+    }
+    emit confirmationChanged();
+}
+
+void ReadBack::pollTick(qint64 atMs)
+{
+    for (char code : {'L', 'P'}) {
+        Letter& letter = *letterOf(code);
+        if (!letter.pending || ++letter.ticksPending != kUnconfirmedAtTick)
+            continue;
+        const double sent = letter.pending->value;
+        m_alarms.raise(unconfirmedKind(code), alarms::unconfirmedMessage(unconfirmedKind(code), sent), sent, atMs);
+    }
+}
+
+void ReadBack::lineOpened()
+{
+    m_flow.reported.reset();
+    m_pressure.reported.reset();
+    emit confirmationChanged();
+}
+
+bool ReadBack::wasRecentlySent(const Letter& letter, const QString& valueText, qint64 atMs) const
+{
+    return std::any_of(letter.recent.begin(), letter.recent.end(), [&](const Sent& s) {
+        return atMs - s.atMs <= kInFlightMs && s.valueText == valueText;
+    });
+}
+
+void ReadBack::clearAlarms(char letter, qint64 atMs)
+{
+    m_alarms.clear(unconfirmedKind(letter), atMs);
+    m_alarms.clear(mismatchKind(letter), atMs);
+}
+
+bool ReadBack::confirmed(char letter, const QString& labelText) const
+{
+    const Letter* l = letterOf(letter);
+    return l && !l->pending && l->reported == labelText;
+}
+
+bool ReadBack::isPending(char letter) const
+{
+    const Letter* l = letterOf(letter);
+    return l && l->pending;
+}
+
+std::optional<QString> ReadBack::reported(char letter) const
+{
+    const Letter* l = letterOf(letter);
+    return l ? l->reported : std::nullopt;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+
+class AlarmList;
+
+// Reads every flow ('L') and pressure ('P') frame written back from the pump's L and P replies:
+// a frame is pending until a reply carries its value. Raises the unconfirmed and mismatch alarms,
+// and knows what the pump last reported, so that a set-value label can be told confirmed.
+class ReadBack : public QObject {
+    Q_OBJECT
+public:
+    // Ticks after the write at which a frame still pending is unconfirmed.
+    static constexpr int kUnconfirmedAtTick = 3;
+    // A reply that echoes a frame written this recently is not a mismatch: it was on its way.
+    static constexpr qint64 kInFlightMs = 1500;
+
+    explicit ReadBack(AlarmList& alarms, QObject* parent = nullptr);
+
+    // Every frame written, whatever its letter or origin.
+    void frameWritten(QByteArrayView frame, qint64 atMs);
+    // Every reply frame applied, whatever its letter.
+    void replied(QByteArrayView frame, qint64 atMs);
+    // At each poll tick, before its poll frame is written.
+    void pollTick(qint64 atMs);
+    // The line was opened or came back: what the pump reported before is forgotten.
+    void lineOpened();
+
+    // 'L' or 'P': nothing of that letter is pending and labelText is what the pump last reported.
+    bool confirmed(char letter, const QString& labelText) const;
+    bool isPending(char letter) const;
+    // What the pump last reported for the letter (label rule), since the line was last opened.
+    std::optional<QString> reported(char letter) const;
+
+signals:
+    // Something that confirmed() depends on changed.
+    void confirmationChanged();
+
+private:
+    struct Sent {
+        QString valueText; // the frame's "00.0" value field
+        double value = 0;
+        qint64 atMs = 0;
+    };
+    struct Letter {
+        std::optional<Sent> pending;
+        int ticksPending = 0;
+        std::vector<Sent> recent; // written within kInFlightMs, oldest first
+        std::optional<QString> reported;
+    };
+
+    Letter* letterOf(char letter);
+    const Letter* letterOf(char letter) const;
+    // A flow or pressure frame's letter; nothing for any other frame or bytes that are none.
+    Letter* letterOfFrame(QByteArrayView frame);
+    bool wasRecentlySent(const Letter& letter, const QString& valueText, qint64 atMs) const;
+    void clearAlarms(char letter, qint64 atMs);
+
+    AlarmList& m_alarms;
+    Letter m_flow;
+    Letter m_pressure;
+};
