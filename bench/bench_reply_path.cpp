@@ -1,5 +1,6 @@
 // The reply path in one process: bytes into the pump link's stream, each frame onto real value
 // labels, the record list and the trend chart's real picture box, as the window wires them.
+#include "alarms/pump_alarms.h"
 #include "artwork/fonts.h"
 #include "chart/trend_chart.h"
 #include "link/pump_link.h"
@@ -35,7 +36,7 @@ QByteArray pumpReplies(int count)
     return bytes;
 }
 
-// The window's value labels and chart, shown, at their sizes on the panel.
+// The window's value labels and chart, shown, at their sizes on the panel, with every alarm on.
 struct ReplyPath {
     QWidget window;
     QLabel LcurrP{QStringLiteral("00.0"), &window};
@@ -44,7 +45,9 @@ struct ReplyPath {
     PictureBox Picture1{&window};
     SerialPort port;
     PumpLink link{port};
-    ValueLabels labels{LcurrP, LsetP, LsetF, [] { return Keypad::Entry::None; }};
+    PumpAlarms alarms;
+    ValueLabels labels{LcurrP, LsetP, LsetF, [] { return Keypad::Entry::None; },
+                       [this](frames::Code code, const QString& shown) { return alarms.confirmed(code, shown); }};
     RecordList savelist;
     TrendChart chart{Picture1};
 
@@ -61,7 +64,16 @@ struct ReplyPath {
         Picture1.setGeometry(twipsRect(600, 4680, 9975, 2175));
         window.show();
         chart.setUp();
+        AlarmSettings all;
+        all.lowMpa = 0.5;
+        all.stopOnHigh = true;
+        alarms.setSettings(all);
+        alarms.lineChanged({pump::LineState::Opened, QStringLiteral("/dev/ttyUSB0"), {}, 0, pump::Cause::PortCommand});
+        labels.lineChanged({pump::LineState::Opened, QStringLiteral("/dev/ttyUSB0"), {}, 0, pump::Cause::PortCommand});
+        alarms.frameWritten({frames::kRun, pump::Origin::RunStop, 0});
+        QObject::connect(&alarms, &PumpAlarms::confirmationChanged, [this] { labels.refresh(); });
         QObject::connect(&link, &PumpLink::replyApplied, [this](const pump::Reply& reply) {
+            alarms.replyApplied(reply);
             labels.replyApplied(reply);
             savelist.replyApplied(reply);
             chart.replyApplied(reply);

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size -= 2;
 
     QLabel LcurrP(QStringLiteral("00.0")), LsetP(QStringLiteral("02.0")), LsetF(QStringLiteral("00.0"));
-    ValueLabels labels(LcurrP, LsetP, LsetF, [entry] { return entry; });
+    ValueLabels labels(LcurrP, LsetP, LsetF, [entry] { return entry; }, [](frames::Code, const QString&) { return true; });
     SerialPort port;
     PumpLink link(port);
     int samples = 0;

@@ -296,30 +296,30 @@ void TestAlarms::labelConfirmedOnlyByTheLastReport()
     AlarmList list;
     ReadBack readBack(list);
     QSignalSpy changed(&readBack, &ReadBack::confirmationChanged);
-    QVERIFY(!readBack.confirmed('L', QStringLiteral("12.5")));
+    QVERIFY(!readBack.confirmed(frames::Code::SetFlow, QStringLiteral("12.5")));
 
     readBack.replied("Q01L12.5Y", kAt);
-    QVERIFY(readBack.confirmed('L', QStringLiteral("12.5")));
-    QVERIFY(!readBack.confirmed('L', QStringLiteral("13.0"))); // e.g. a refused keypad value left on the label
-    QVERIFY(!readBack.confirmed('P', QStringLiteral("12.5")));
+    QVERIFY(readBack.confirmed(frames::Code::SetFlow, QStringLiteral("12.5")));
+    QVERIFY(!readBack.confirmed(frames::Code::SetFlow, QStringLiteral("13.0"))); // e.g. a refused keypad value left on the label
+    QVERIFY(!readBack.confirmed(frames::Code::SetPressure, QStringLiteral("12.5")));
 
     readBack.frameWritten("Q01L13.0Y", kAt + 100);
-    QVERIFY(readBack.isPending('L'));
-    QVERIFY(!readBack.confirmed('L', QStringLiteral("12.5")));
-    QVERIFY(!readBack.confirmed('L', QStringLiteral("13.0")));
+    QVERIFY(readBack.isPending(frames::Code::SetFlow));
+    QVERIFY(!readBack.confirmed(frames::Code::SetFlow, QStringLiteral("12.5")));
+    QVERIFY(!readBack.confirmed(frames::Code::SetFlow, QStringLiteral("13.0")));
 
     // The pump still reports the old value: the new one stays unconfirmed.
     readBack.replied("Q01L12.5Y", kAt + 200);
-    QVERIFY(!readBack.confirmed('L', QStringLiteral("12.5")));
+    QVERIFY(!readBack.confirmed(frames::Code::SetFlow, QStringLiteral("12.5")));
 
     readBack.replied("Q01L13.0Y", kAt + 300);
-    QVERIFY(readBack.confirmed('L', QStringLiteral("13.0")));
-    QCOMPARE(readBack.reported('L'), QStringLiteral("13.0"));
+    QVERIFY(readBack.confirmed(frames::Code::SetFlow, QStringLiteral("13.0")));
+    QCOMPARE(readBack.reported(frames::Code::SetFlow), QStringLiteral("13.0"));
 
     // After the line is opened or back, nothing reported before counts.
     readBack.lineOpened();
-    QVERIFY(!readBack.confirmed('L', QStringLiteral("13.0")));
-    QCOMPARE(readBack.reported('L'), std::nullopt);
+    QVERIFY(!readBack.confirmed(frames::Code::SetFlow, QStringLiteral("13.0")));
+    QCOMPARE(readBack.reported(frames::Code::SetFlow), std::nullopt);
     QCOMPARE(changed.size(), 5);
 }
 

@@ -18,7 +18,7 @@ struct ReplyRoom {
     PumpLink link{port};
     QLabel LcurrP{QStringLiteral("00.0")}, LsetP{QStringLiteral("02.0")}, LsetF{QStringLiteral("00.0")};
     Keypad::Entry entry = Keypad::Entry::None;
-    ValueLabels labels{LcurrP, LsetP, LsetF, [this] { return entry; }};
+    ValueLabels labels{LcurrP, LsetP, LsetF, [this] { return entry; }, [](frames::Code, const QString&) { return true; }};
     QList<pump::Reply> replies;
 
     ReplyRoom()

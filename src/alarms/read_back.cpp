@@ -8,14 +8,14 @@
 
 namespace {
 
-AlarmKind unconfirmedKind(char letter)
+AlarmKind unconfirmedKind(frames::Code code)
 {
-    return letter == 'L' ? AlarmKind::UnconfirmedFlow : AlarmKind::UnconfirmedPressure;
+    return code == frames::Code::SetFlow ? AlarmKind::UnconfirmedFlow : AlarmKind::UnconfirmedPressure;
 }
 
-AlarmKind mismatchKind(char letter)
+AlarmKind mismatchKind(frames::Code code)
 {
-    return letter == 'L' ? AlarmKind::MismatchFlow : AlarmKind::MismatchPressure;
+    return code == frames::Code::SetFlow ? AlarmKind::MismatchFlow : AlarmKind::MismatchPressure;
 }
 
 // A reported value as the message shows it: by the "00.0" pattern when it is a number.
@@ -33,28 +33,24 @@ ReadBack::ReadBack(AlarmList& alarms, QObject* parent)
 {
 }
 
-ReadBack::Letter* ReadBack::letterOf(char letter)
+ReadBack::Letter* ReadBack::letterOf(frames::Code code)
 {
-    return letter == 'L' ? &m_flow : letter == 'P' ? &m_pressure : nullptr;
+    return code == frames::Code::SetFlow ? &m_flow : code == frames::Code::SetPressure ? &m_pressure : nullptr;
 }
 
-const ReadBack::Letter* ReadBack::letterOf(char letter) const
+const ReadBack::Letter* ReadBack::letterOf(frames::Code code) const
 {
-    return const_cast<ReadBack*>(this)->letterOf(letter);
-}
-
-ReadBack::Letter* ReadBack::letterOfFrame(QByteArrayView frame)
-{
-    return frames::isFrame(frame) ? letterOf(frame[frames::kLetterAt]) : nullptr;
+    return const_cast<ReadBack*>(this)->letterOf(code);
 }
 
 void ReadBack::frameWritten(QByteArrayView frame, qint64 atMs)
 {
-    Letter* letter = letterOfFrame(frame);
+    const std::optional<frames::Fields> fields = frames::fields(frame);
+    Letter* letter = fields ? letterOf(fields->code) : nullptr;
     if (!letter)
         return;
-    const char code = frame[frames::kLetterAt];
-    const QString valueText = QString::fromLatin1(frame.sliced(frames::kValueAt, frames::kValueLength));
+    const frames::Code code = fields->code;
+    const QString valueText = QString::fromLatin1(fields->value);
     // Our senders write the value by the "00.0" pattern; a field that is no number cannot be
     // read back and is not waited for.
     const std::optional<double> value = textrules::toNumber(valueText);
@@ -71,11 +67,12 @@ void ReadBack::frameWritten(QByteArrayView frame, qint64 atMs)
 
 void ReadBack::replied(QByteArrayView frame, qint64 atMs)
 {
-    Letter* letter = letterOfFrame(frame);
+    const std::optional<frames::Fields> fields = frames::isFrame(frame) ? frames::fields(frame) : std::nullopt;
+    Letter* letter = fields ? letterOf(fields->code) : nullptr;
     if (!letter)
         return;
-    const char code = frame[frames::kLetterAt];
-    const QString labelText = frames::setValueText(frame);
+    const frames::Code code = fields->code;
+    const QString labelText = frames::setValueText(*fields);
     letter->reported = labelText;
     if (letter->pending) {
         if (labelText == letter->pending->valueText) {
@@ -92,7 +89,7 @@ void ReadBack::replied(QByteArrayView frame, qint64 atMs)
 
 void ReadBack::pollTick(qint64 atMs)
 {
-    for (char code : {'L', 'P'}) {
+    for (frames::Code code : {frames::Code::SetFlow, frames::Code::SetPressure}) {
         Letter& letter = *letterOf(code);
         if (!letter.pending || ++letter.ticksPending != kUnconfirmedAtTick)
             continue;
@@ -115,26 +112,26 @@ bool ReadBack::wasRecentlySent(const Letter& letter, const QString& valueText, q
     });
 }
 
-void ReadBack::clearAlarms(char letter, qint64 atMs)
+void ReadBack::clearAlarms(frames::Code code, qint64 atMs)
 {
-    m_alarms.clear(unconfirmedKind(letter), atMs);
-    m_alarms.clear(mismatchKind(letter), atMs);
+    m_alarms.clear(unconfirmedKind(code), atMs);
+    m_alarms.clear(mismatchKind(code), atMs);
 }
 
-bool ReadBack::confirmed(char letter, const QString& labelText) const
+bool ReadBack::confirmed(frames::Code code, const QString& labelText) const
 {
-    const Letter* l = letterOf(letter);
+    const Letter* l = letterOf(code);
     return l && !l->pending && l->reported == labelText;
 }
 
-bool ReadBack::isPending(char letter) const
+bool ReadBack::isPending(frames::Code code) const
 {
-    const Letter* l = letterOf(letter);
+    const Letter* l = letterOf(code);
     return l && l->pending;
 }
 
-std::optional<QString> ReadBack::reported(char letter) const
+std::optional<QString> ReadBack::reported(frames::Code code) const
 {
-    const Letter* l = letterOf(letter);
+    const Letter* l = letterOf(code);
     return l ? l->reported : std::nullopt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/frames.h"
+
 #include <QByteArrayView>
 #include <QObject>
 #include <QString>
@@ -31,11 +33,12 @@ public:
     // The line was opened or came back: what the pump reported before is forgotten.
     void lineOpened();
 
-    // 'L' or 'P': nothing of that letter is pending and labelText is what the pump last reported.
-    bool confirmed(char letter, const QString& labelText) const;
-    bool isPending(char letter) const;
-    // What the pump last reported for the letter (label rule), since the line was last opened.
-    std::optional<QString> reported(char letter) const;
+    // SetFlow or SetPressure: nothing of that code is pending and labelText is what the pump last
+    // reported.
+    bool confirmed(frames::Code code, const QString& labelText) const;
+    bool isPending(frames::Code code) const;
+    // What the pump last reported for the code (label rule), since the line was last opened.
+    std::optional<QString> reported(frames::Code code) const;
 
 signals:
     // Something that confirmed() depends on changed.
@@ -54,12 +57,11 @@ private:
         std::optional<QString> reported;
     };
 
-    Letter* letterOf(char letter);
-    const Letter* letterOf(char letter) const;
-    // A flow or pressure frame's letter; nothing for any other frame or bytes that are none.
-    Letter* letterOfFrame(QByteArrayView frame);
+    // A flow or pressure code's state; nothing for any other code.
+    Letter* letterOf(frames::Code code);
+    const Letter* letterOf(frames::Code code) const;
     bool wasRecentlySent(const Letter& letter, const QString& valueText, qint64 atMs) const;
-    void clearAlarms(char letter, qint64 atMs);
+    void clearAlarms(frames::Code code, qint64 atMs);
 
     AlarmList& m_alarms;
     Letter m_flow;

@@ -42,6 +42,7 @@ void PortConnection::pollTick()
     if (!m_link.isOpen() && !m_link.reopen())
         return;
     m_link.pollDue();
+    emit pollDue();
     m_link.write(frames::kPoll, pump::Origin::Poll);
 }
 

@@ -29,6 +29,8 @@ public:
 
 signals:
     void refused(const pump::PortRefusal& refusal);
+    // A tick found the line open: its poll frame is about to go out.
+    void pollDue();
 
 private:
     void refuse(pump::PortRefusal::Kind kind, const QString& subject, const QString& reason = QString());

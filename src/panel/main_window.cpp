@@ -1,5 +1,10 @@
 #include "panel/main_window.h"
 
+#include "alarms/alarm_beeper.h"
+#include "alarms/alarm_settings_dialog.h"
+#include "alarms/alarm_status.h"
+#include "alarms/alarm_window.h"
+#include "alarms/pump_alarms.h"
 #include "artwork/artwork.h"
 #include "chart/trend_chart.h"
 #include "history/history_model.h"
@@ -70,6 +75,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     wireRunTimer();
     wireRecords();
     wireJournal();
+    wireAlarms();
     connect(m_surface, &Surface::rightButtonPressed, this, &MainWindow::popup);
 
     move(twipsToPixels(2025), twipsToPixels(2115));
@@ -99,11 +105,13 @@ void MainWindow::makeHandlers()
     m_runStopWriter = writer(pump::Origin::RunStop);
     m_timedRunWriter = writer(pump::Origin::TimedRun);
     m_automaticStop = new AutomaticStop(*m_pumpLink, pump::Origin::AutoStop, this);
+    m_alarms = new PumpAlarms(this);
 
     m_keypad = std::make_unique<Keypad>(*m_controls.LsetF, *m_controls.LsetP, *m_controls.LSetState,
                                         m_pumpSelection, *m_keypadWriter, m_dialogs);
-    m_valueLabels = std::make_unique<ValueLabels>(*m_controls.LcurrP, *m_controls.LsetP, *m_controls.LsetF,
-                                                  [keypad = m_keypad.get()] { return keypad->entry(); });
+    m_valueLabels = std::make_unique<ValueLabels>(
+        *m_controls.LcurrP, *m_controls.LsetP, *m_controls.LsetF, [keypad = m_keypad.get()] { return keypad->entry(); },
+        [alarms = m_alarms](frames::Code code, const QString& shown) { return alarms->confirmed(code, shown); });
     // The chart's set-up is the last step of start-up; no reply can reach the chart before it.
     m_trendChart = std::make_unique<TrendChart>(*m_controls.Picture1);
     m_trendChart->setUp();
@@ -115,6 +123,9 @@ void MainWindow::makeHandlers()
     m_recordFile = std::make_unique<RecordFile>(defaultRecordPath(), m_savelist, m_dialogs);
     // Below the surface, which keeps its size and its controls' places.
     m_statusFields = std::make_unique<StatusFields>(*statusBar());
+    m_alarmStatus = new AlarmStatus(m_alarms->list(), statusBar());
+    statusBar()->addWidget(m_alarmStatus, 1);
+    m_beeper = new AlarmBeeper(m_alarms->list(), {}, this);
 }
 
 void MainWindow::wireLink()
@@ -122,7 +133,9 @@ void MainWindow::wireLink()
     PumpLink* link = m_pumpLink;
     // Listeners hear a reply in this order: the labels change before the chart takes its
     // sample, and the record list takes the value the label shows.
+    // The alarms judge a reply first, so that the labels show it confirmed at once.
     connect(link, &PumpLink::replyApplied, this, [this](const pump::Reply& reply) {
+        m_alarms->replyApplied(reply);
         m_valueLabels->replyApplied(reply);
         m_savelist.replyApplied(reply);
         m_trendChart->replyApplied(reply);
@@ -134,10 +147,18 @@ void MainWindow::wireLink()
             m_menus->enableLineMenus(true);
         m_messages->lineChanged(event);
         m_statusFields->lineChanged(event);
+        m_alarms->lineChanged(event);
     });
     connect(link, &PumpLink::frameWritten, this, [this](const pump::Written& written) {
         m_statusFields->frameWritten(written);
+        m_alarms->frameWritten(written);
     });
+    connect(m_alarms, &PumpAlarms::confirmationChanged, this, [this] { m_valueLabels->refresh(); });
+    // In the tick, before its poll frame: the third poll after a setpoint finds it unconfirmed.
+    connect(m_portConnection, &PortConnection::pollDue, this,
+            [this] { m_alarms->pollDue(QDateTime::currentMSecsSinceEpoch()); });
+    connect(m_automaticStop, &AutomaticStop::pendingChanged, m_alarms, &PumpAlarms::stopPending);
+    connect(m_alarms, &PumpAlarms::stopWanted, this, [this] { m_automaticStop->send(frames::kStop); });
     connect(link, &PumpLink::writeRefused, m_messages, &OperatorMessages::writeRefused);
     connect(link, &PumpLink::otherDeviceAtPath, m_messages, &OperatorMessages::otherDeviceAtPath);
     connect(m_portConnection, &PortConnection::refused, m_messages, &OperatorMessages::portRefused);
@@ -159,10 +180,16 @@ void MainWindow::wireOperatorCommands()
     connect(m_controls.Cmds, &KeyButton::clicked, this, [runStop] { runStop->stopKey(); });
 
     Keypad* keypad = m_keypad.get();
+    // An entry owns its label while open; once it closes the label shows whether the pump has
+    // the value on it.
+    ValueLabels* labels = m_valueLabels.get();
     connect(m_controls.Cmdl, &KeyButton::clicked, this, [keypad] { keypad->keyL(); });
     connect(m_controls.Cmdp, &KeyButton::clicked, this, [keypad] { keypad->keyP(); });
     for (const Controls::DigitKey& key : std::as_const(m_controls.digitKeys))
-        connect(key.key, &KeyButton::clicked, this, [keypad, digit = key.digit] { keypad->digit(digit); });
+        connect(key.key, &KeyButton::clicked, this, [keypad, labels, digit = key.digit] {
+            keypad->digit(digit);
+            labels->refresh();
+        });
 
     SetpointPrompts* prompts = m_setpointPrompts.get();
     connect(m_menus->item("liquid"), &QAction::triggered, this, [prompts] { prompts->flow(); });
@@ -200,6 +227,7 @@ void MainWindow::wireJournal()
     connect(m_pumpLink, &PumpLink::frameWritten, m_runLog, &RunLog::frameWritten);
     connect(m_pumpLink, &PumpLink::lineChanged, m_runLog, &RunLog::lineChanged);
     connect(m_runTimer, &RunTimer::stepped, m_runLog, &RunLog::runStep);
+    connect(&m_alarms->list(), &AlarmList::journalEvent, m_runLog, &RunLog::alarmEvent);
     connect(m_runLog, &RunLog::entry, m_journalWriter, &JournalWriter::add);
     // Last of the line's listeners: everyone has heard the line is open again, and the journal
     // has its line, before a kept stop goes out as the first frame.
@@ -232,6 +260,38 @@ void MainWindow::showRecordViewer()
     }
     m_recordViewer->show();
     m_recordViewer->raise();
+}
+
+void MainWindow::wireAlarms()
+{
+    connect(m_alarmStatus, &AlarmStatus::clicked, this, &MainWindow::showAlarms);
+    connect(m_menus->item("alarmList"), &QAction::triggered, this, &MainWindow::showAlarms);
+    connect(m_menus->item("alarmSettings"), &QAction::triggered, this, &MainWindow::editAlarmSettings);
+}
+
+void MainWindow::showAlarms()
+{
+    if (!m_alarmWindow)
+        m_alarmWindow = new AlarmWindow(m_alarms->list(), [] { return QDateTime::currentMSecsSinceEpoch(); }, this);
+    m_alarmWindow->present();
+}
+
+void MainWindow::editAlarmSettings()
+{
+    // Window-modal but not waiting here: the line and its alarms go on while it is open.
+    auto* dialog = new AlarmSettingsDialog(m_alarms->settings(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        if (const std::optional<AlarmSettings> settings = dialog->settings())
+            applyAlarmSettings(*settings);
+    });
+    dialog->open();
+}
+
+void MainWindow::applyAlarmSettings(const AlarmSettings& settings)
+{
+    m_alarms->setSettings(settings);
+    m_beeper->setSound(settings.sound);
 }
 
 void MainWindow::showHistory()

@@ -7,6 +7,9 @@
 #include <QMainWindow>
 #include <memory>
 
+class AlarmBeeper;
+class AlarmStatus;
+class AlarmWindow;
 class AutomaticStop;
 class CommandWriter;
 class Dialogs;
@@ -17,6 +20,8 @@ class Keypad;
 class Menus;
 class OperatorMessages;
 class PortConnection;
+class PumpAlarms;
+struct AlarmSettings;
 class PumpLink;
 class QPrinter;
 class QTimer;
@@ -59,6 +64,10 @@ private:
     void wireRunTimer();
     void wireRecords();
     void wireJournal();
+    void wireAlarms();
+    void showAlarms();
+    void editAlarmSettings();
+    void applyAlarmSettings(const AlarmSettings& settings);
     void popup(const QPoint& globalPosition);
     void print();
     void showRecordViewer();
@@ -86,6 +95,10 @@ private:
     std::unique_ptr<CommandWriter> m_runStopWriter;
     std::unique_ptr<CommandWriter> m_timedRunWriter;
     AutomaticStop* m_automaticStop = nullptr; // the stops the panel sends by itself
+    PumpAlarms* m_alarms = nullptr;
+    AlarmStatus* m_alarmStatus = nullptr; // alarmStatus in the status bar
+    AlarmBeeper* m_beeper = nullptr;
+    AlarmWindow* m_alarmWindow = nullptr; // made when first shown
 
     std::unique_ptr<Keypad> m_keypad;
     std::unique_ptr<ValueLabels> m_valueLabels;

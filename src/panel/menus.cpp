@@ -13,6 +13,7 @@ enum class Kind {
     Popup,     // a menu never in the bar: opened only as the right-button popup
     Submenu,   // a menu within the menu named as parent
     Item,      // an item of the menu named as parent
+    Separator, // a line in the menu named as parent
     BarAction, // a bar entry that is a command itself
 };
 
@@ -44,6 +45,9 @@ const Entry kEntries[] = {
     {Kind::Item, "seting", "liquid", "流量"},
     {Kind::Item, "seting", "pressure", "压力"},
     {Kind::Item, "seting", "Pump_NO", "泵编号"},
+    {Kind::Separator, "seting", nullptr, nullptr},
+    {Kind::Item, "seting", "alarmList", "报警…"},
+    {Kind::Item, "seting", "alarmSettings", "报警设置…"},
     {Kind::BarAction, nullptr, "Communication", "通信"},
     {Kind::Popup, nullptr, "rightkey", "右键"},
     {Kind::Item, "rightkey", "rrun", "运行"},
@@ -67,6 +71,10 @@ Menus::Menus(QMainWindow& window)
 {
     QMenuBar* bar = window.menuBar();
     for (const Entry& entry : kEntries) {
+        if (entry.kind == Kind::Separator) {
+            menu(entry.parent)->addSeparator();
+            continue;
+        }
         const QString caption = QString::fromUtf8(entry.caption);
         QMenu* parent = entry.parent ? menu(entry.parent) : nullptr;
         switch (entry.kind) {
@@ -84,6 +92,8 @@ Menus::Menus(QMainWindow& window)
             break;
         case Kind::BarAction:
             bar->addAction(caption)->setObjectName(QString::fromLatin1(entry.name));
+            break;
+        case Kind::Separator:
             break;
         }
     }

@@ -1,20 +1,16 @@
 #include "panel/value_labels.h"
 
-#include "link/frames.h"
-
 #include <QLabel>
 
-namespace {
+const QColor ValueLabels::kStaleText(128, 128, 128);
+const QColor ValueLabels::kUnconfirmedText(255, 176, 0);
 
-const QColor kStaleText(128, 128, 128);
-
-} // namespace
-
-ValueLabels::ValueLabels(QLabel& LcurrP, QLabel& LsetP, QLabel& LsetF, OpenEntry openEntry)
+ValueLabels::ValueLabels(QLabel& LcurrP, QLabel& LsetP, QLabel& LsetF, OpenEntry openEntry, Confirmed confirmed)
     : m_LcurrP(LcurrP)
     , m_LsetP(LsetP)
     , m_LsetF(LsetF)
     , m_openEntry(std::move(openEntry))
+    , m_confirmed(std::move(confirmed))
     , m_normalText(LcurrP.palette().color(QPalette::WindowText))
 {
 }
@@ -38,22 +34,44 @@ void ValueLabels::replyApplied(const pump::Reply& reply)
     default:
         break;
     }
-    if (m_stale)
-        setStale(false);
+    m_stale = false;
+    refresh();
 }
 
 void ValueLabels::lineChanged(const pump::LineEvent& event)
 {
     if (event.state == pump::LineState::Lost || event.state == pump::LineState::Stale)
-        setStale(true);
+        m_stale = true;
+    if (event.state == pump::LineState::Opened)
+        m_opened = true;
+    refresh();
 }
 
-void ValueLabels::setStale(bool stale)
+void ValueLabels::refresh()
 {
-    m_stale = stale;
-    for (QLabel* label : {&m_LcurrP, &m_LsetP, &m_LsetF}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, stale ? kStaleText : m_normalText);
-        label->setPalette(palette);
-    }
+    paint(m_LcurrP, m_stale ? kStaleText : m_normalText);
+    paintSetValue(m_LsetP, frames::Code::SetPressure, Keypad::Entry::Pressure);
+    paintSetValue(m_LsetF, frames::Code::SetFlow, Keypad::Entry::Flow);
+}
+
+void ValueLabels::paintSetValue(QLabel& label, frames::Code code, Keypad::Entry owner)
+{
+    if (m_openEntry() == owner)
+        return;
+    // Grey outranks amber: on a silent line nothing shown is known.
+    if (m_stale)
+        paint(label, kStaleText);
+    else if (m_opened && !m_confirmed(code, label.text()))
+        paint(label, kUnconfirmedText);
+    else
+        paint(label, m_normalText);
+}
+
+void ValueLabels::paint(QLabel& label, const QColor& colour)
+{
+    if (label.palette().color(QPalette::WindowText) == colour)
+        return;
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label.setPalette(palette);
 }

@@ -1,0 +1,62 @@
+#include "alarms/pump_alarms.h"
+
+#include "platform/text_rules.h"
+
+PumpAlarms::PumpAlarms(QObject* parent)
+    : QObject(parent)
+{
+    connect(&m_readBack, &ReadBack::confirmationChanged, this, [this] {
+        // The high level follows the limit the pump holds, as it last reported it.
+        const std::optional<QString> limit = m_readBack.reported(frames::Code::SetPressure);
+        m_pressure.setConfirmedLimit(limit ? textrules::toNumber(*limit) : std::nullopt);
+        emit confirmationChanged();
+    });
+    connect(&m_pressure, &PressureAlarms::stopWanted, this, &PumpAlarms::stopWanted);
+}
+
+void PumpAlarms::setSettings(const AlarmSettings& settings)
+{
+    m_settings = settings;
+    m_pressure.setSettings(settings);
+}
+
+void PumpAlarms::replyApplied(const pump::Reply& reply)
+{
+    m_readBack.replied(reply.frame, reply.atMs);
+    if (reply.code == frames::Code::CurrentPressure && reply.value)
+        m_pressure.pressure(*reply.value, reply.atMs);
+}
+
+void PumpAlarms::frameWritten(const pump::Written& written)
+{
+    m_readBack.frameWritten(written.frame, written.atMs);
+    if (written.frame == frames::kRun)
+        m_pressure.runFrameWritten(written.atMs);
+    else if (written.frame == frames::kStop)
+        m_pressure.stopFrameWritten(written.atMs);
+}
+
+void PumpAlarms::lineChanged(const pump::LineEvent& event)
+{
+    if (event.state == pump::LineState::Opened || event.state == pump::LineState::Back)
+        m_readBack.lineOpened();
+    m_line.lineChanged(event.state, QStringLiteral("%1 %2").arg(event.device, event.reason), event.atMs);
+}
+
+void PumpAlarms::pollDue(qint64 atMs)
+{
+    m_readBack.pollTick(atMs);
+}
+
+void PumpAlarms::stopPending(bool pending, qint64 atMs)
+{
+    if (pending)
+        m_list.raise(AlarmKind::StopPending, alarms::stopPendingMessage(), std::nullopt, atMs);
+    else
+        m_list.clear(AlarmKind::StopPending, atMs);
+}
+
+bool PumpAlarms::confirmed(frames::Code code, const QString& shown) const
+{
+    return m_readBack.confirmed(code, shown);
+}

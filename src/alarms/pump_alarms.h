@@ -1,0 +1,48 @@
+#pragma once
+
+#include "alarms/alarm_list.h"
+#include "alarms/alarm_settings.h"
+#include "alarms/line_alarms.h"
+#include "alarms/pressure_alarms.h"
+#include "alarms/read_back.h"
+#include "link/pump_events.h"
+
+#include <QObject>
+
+// Every alarm of the panel in one place: a listener of the pump's events and of the automatic
+// stop, keeping the alarm list, and the judge of whether a set value on show is confirmed by the
+// pump. It writes nothing itself: a stop it wants goes out through the automatic stop.
+class PumpAlarms : public QObject {
+    Q_OBJECT
+public:
+    explicit PumpAlarms(QObject* parent = nullptr);
+
+    AlarmList& list() { return m_list; }
+    void setSettings(const AlarmSettings& settings);
+    const AlarmSettings& settings() const { return m_settings; }
+
+    // Before the value labels hear the reply, so that they judge it confirmed already.
+    void replyApplied(const pump::Reply& reply);
+    void frameWritten(const pump::Written& written);
+    void lineChanged(const pump::LineEvent& event);
+    // A poll tick, before its poll frame is written.
+    void pollDue(qint64 atMs);
+    // The automatic stop kept a stop for the line's return, or wrote it at last.
+    void stopPending(bool pending, qint64 atMs);
+
+    // SetFlow or SetPressure: the text on show is what the pump last reported and nothing of
+    // that code is waiting for its echo.
+    bool confirmed(frames::Code code, const QString& shown) const;
+
+signals:
+    void confirmationChanged();
+    // Stop on high pressure: the pump is to be stopped, once for each time the alarm is raised.
+    void stopWanted();
+
+private:
+    AlarmList m_list;
+    ReadBack m_readBack{m_list};
+    PressureAlarms m_pressure{m_list};
+    LineAlarms m_line{m_list};
+    AlarmSettings m_settings;
+};
