@@ -9,6 +9,7 @@
 #include "journal/line_format.h"
 #include "journal/run_log.h"
 #include "platform/dialogs.h"
+#include "platform/settings_file.h"
 
 #include "qt_benchmark_main.h"
 
@@ -34,6 +35,14 @@ public:
     std::optional<QString> openFileName(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override { return {}; }
 };
+
+// The window's settings in a folder of the bench's own, never the user's.
+SettingsFile& benchSettings()
+{
+    static const QTemporaryDir folder;
+    static SettingsFile settings(folder.filePath(QStringLiteral("duravel-panel.conf")));
+    return settings;
+}
 
 JournalEntry pressureReply(qint64 i)
 {
@@ -75,7 +84,7 @@ void BM_AppendWithWindowOpen(benchmark::State& state)
     RunLog log;
     QObject::connect(&log, &RunLog::entry, &model, &HistoryModel::add);
     NoDialogs dialogs;
-    HistoryWindow window(&model, dialogs);
+    HistoryWindow window(&model, dialogs, benchSettings());
     window.present();
     QApplication::processEvents();
     qint64 i = 0;
@@ -95,7 +104,7 @@ void BM_RedrawMillion(benchmark::State& state)
     HistoryModel model;
     fill(model, 1'000'000);
     NoDialogs dialogs;
-    HistoryWindow window(&model, dialogs);
+    HistoryWindow window(&model, dialogs, benchSettings());
     window.present();
     window.showWholeRun();
     QApplication::processEvents();

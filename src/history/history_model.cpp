@@ -1,5 +1,7 @@
 #include "history/history_model.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -112,4 +114,9 @@ int HistoryModel::utcOffsetAt(qint64 ms) const
     if (after == m_offsets.begin())
         return m_offsets.empty() ? 0 : m_offsets.front().seconds;
     return (after - 1)->seconds;
+}
+
+QDateTime HistoryModel::localTime(qint64 ms) const
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone(utcOffsetAt(ms)));
 }

@@ -21,6 +21,7 @@
 #include "platform/picture_box.h"
 #include "platform/qt_dialogs.h"
 #include "platform/serial_port.h"
+#include "platform/settings_file.h"
 #include "platform/twips.h"
 #include "records/record_file.h"
 #include "records/record_viewer.h"
@@ -38,6 +39,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     : QMainWindow(parent)
     , m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this))
     , m_dialogs(dialogs ? *dialogs : *m_ownDialogs)
+    , m_settings(std::make_unique<SettingsFile>(SettingsFile::defaultPath()))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Duravel(KVR6718)V2.0"));
@@ -214,8 +216,10 @@ void MainWindow::showRecordViewer()
 
 void MainWindow::showHistory()
 {
-    if (!m_historyWindow)
-        m_historyWindow = new HistoryWindow(m_history, m_dialogs, this);
+    if (!m_historyWindow) {
+        m_historyWindow = new HistoryWindow(m_history, m_dialogs, *m_settings, this);
+        m_historyWindow->setLiveJournal(m_journalWriter);
+    }
     m_historyWindow->present();
 }
 

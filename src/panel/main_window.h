@@ -25,6 +25,7 @@ class RunStop;
 class RunTimer;
 class SerialPort;
 class SetpointPrompts;
+class SettingsFile;
 class Surface;
 class TestPrint;
 class TrendChart;
@@ -61,6 +62,8 @@ private:
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
+    // What outlives a run, read at start-up; handed to whoever keeps a setting.
+    std::unique_ptr<SettingsFile> m_settings;
 
     Surface* m_surface = nullptr;
     Controls m_controls;
