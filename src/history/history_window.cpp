@@ -57,11 +57,14 @@ HistoryWindow::HistoryWindow(HistoryModel* live, Dialogs& dialogs, SettingsFile&
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The read-out under the chart on the left, the news of the last save on the right.
+    auto* foot = new QHBoxLayout;
+    foot->addWidget(m_readout, 1);
+    foot->addWidget(m_status);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_bar);
-    layout->addWidget(m_status);
     layout->addWidget(m_plot, 1);
-    layout->addWidget(m_readout);
+    layout->addLayout(foot);
 
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(kRefreshMs);

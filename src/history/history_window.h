@@ -17,7 +17,7 @@ class QPushButton;
 
 // The history window ("运行曲线"): the live run, or a journal opened from disk, on a zoomable
 // chart that follows the newest ten minutes while "跟随" is on; saves the chart as a picture and
-// the span in view as CSV, and says under the buttons where the file went. Its file choosers
+// the span in view as CSV, and says under the chart where the file went. Its file choosers
 // start in the folder last used.
 class HistoryWindow : public QWidget {
     Q_OBJECT
