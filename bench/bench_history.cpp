@@ -10,6 +10,7 @@
 #include "journal/run_log.h"
 #include "link/reply_of.h"
 #include "platform/dialogs.h"
+#include "platform/settings_file.h"
 
 #include "qt_benchmark_main.h"
 
@@ -35,6 +36,14 @@ public:
     std::optional<QString> openFileName(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override { return {}; }
 };
+
+// The window's settings in a folder of the bench's own, never the user's.
+SettingsFile& benchSettings()
+{
+    static const QTemporaryDir folder;
+    static SettingsFile settings(folder.filePath(QStringLiteral("duravel-panel.conf")));
+    return settings;
+}
 
 JournalEntry pressureReply(qint64 i)
 {
@@ -76,7 +85,7 @@ void BM_AppendWithWindowOpen(benchmark::State& state)
     RunLog log;
     QObject::connect(&log, &RunLog::entry, &model, &HistoryModel::add);
     NoDialogs dialogs;
-    HistoryWindow window(&model, dialogs);
+    HistoryWindow window(&model, dialogs, benchSettings());
     window.present();
     QApplication::processEvents();
     qint64 i = 0;
@@ -96,7 +105,7 @@ void BM_RedrawMillion(benchmark::State& state)
     HistoryModel model;
     fill(model, 1'000'000);
     NoDialogs dialogs;
-    HistoryWindow window(&model, dialogs);
+    HistoryWindow window(&model, dialogs, benchSettings());
     window.present();
     window.showWholeRun();
     QApplication::processEvents();

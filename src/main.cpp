@@ -4,6 +4,7 @@
 #include "history/history_alone.h"
 #include "panel/main_window.h"
 #include "panel/panel_style.h"
+#include "platform/qt_translation.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -28,6 +29,9 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    // The window speaks Chinese; Qt's own buttons and dialogs should too.
+    if (!installQtTranslation(app))
+        std::fputs("duravel-panel: Qt's Chinese texts (qtbase_zh_CN) are not installed; its buttons stay English\n", stderr);
     // The style the application has chosen, under the panel's own.
     QApplication::setStyle(new PanelStyle(QApplication::style()));
     QApplication::setApplicationName(QString::fromLatin1(program::kName));

@@ -5,6 +5,7 @@
 #include "link/pump_link.h"
 #include "platform/serial_port.h"
 #include "platform/text_rules.h"
+#include "support/journal_file.h"
 #include "support/window_rig.h"
 
 #include <QAbstractButton>
@@ -22,28 +23,6 @@ void press(WindowRig& rig, std::initializer_list<const char*> keys)
 {
     for (const char* key : keys)
         rig.window.findChild<QAbstractButton*>(QString::fromLatin1(key))->click();
-}
-
-QList<JournalEntry> readJournal(const QString& dataHome)
-{
-    QList<JournalEntry> entries;
-    const QDir runs(dataHome + QStringLiteral("/duravel-panel/runs"));
-    const QStringList files = runs.entryList({QStringLiteral("*.csv")}, QDir::Files);
-    if (files.size() != 1)
-        return entries;
-    QString error;
-    if (!journal::read(runs.filePath(files[0]), [&](const JournalEntry& entry) { entries << entry; }, &error))
-        qWarning("%s", qPrintable(error));
-    return entries;
-}
-
-QList<JournalEntry> only(const QList<JournalEntry>& entries, JournalEntry::Kind kind)
-{
-    QList<JournalEntry> chosen;
-    for (const JournalEntry& entry : entries)
-        if (entry.kind == kind)
-            chosen << entry;
-    return chosen;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "panel/about_window.h"
 #include "panel/main_window.h"
+#include "platform/settings_file.h"
 #include "records/record_file.h"
 #include "support/fake_dialogs.h"
 #include "support/menu_bar.h"
@@ -23,13 +24,13 @@ private slots:
 void TestAboutWindow::showsWhatItIsGiven()
 {
     const AboutFacts facts{"9.8.7", "licence text", "/records/mytext.txt", "/data/duravel-panel/runs",
-                           "/usr/share/doc/duravel-panel/README.md"};
+                           "/config/duravel-panel/duravel-panel.conf", "/usr/share/doc/duravel-panel/README.md"};
     AboutWindow window(facts);
 
     QCOMPARE(window.windowTitle(), QStringLiteral("关于"));
     const QList<std::pair<const char*, QString>> shown{
         {"version", facts.version},       {"licence", facts.licence}, {"recordFile", facts.recordFile},
-        {"journalFolder", facts.journalFolder}, {"readme", facts.readme}};
+        {"journalFolder", facts.journalFolder}, {"settingsFile", facts.settingsFile}, {"readme", facts.readme}};
     for (const auto& [name, text] : shown) {
         auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
         QVERIFY2(label, name);
@@ -46,6 +47,7 @@ void TestAboutWindow::toldWhereThisProgramKeepsItsFiles()
     QCOMPARE(facts.recordFile, QDir::toNativeSeparators(defaultRecordPath()));
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     QCOMPARE(facts.journalFolder, QDir::toNativeSeparators(data + QStringLiteral("/duravel-panel/runs")));
+    QCOMPARE(facts.settingsFile, QDir::toNativeSeparators(SettingsFile::defaultPath()));
     // Installed programs sit in <prefix>/bin, their documents in <prefix>/share/doc/<name>.
     const QString prefix = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
     QCOMPARE(facts.readme, QDir::toNativeSeparators(prefix + QStringLiteral("/share/doc/duravel-panel/README.md")));

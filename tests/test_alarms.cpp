@@ -1,6 +1,7 @@
 #include "alarms/alarm_beeper.h"
 #include "alarms/alarm_list.h"
 #include "alarms/alarm_settings.h"
+#include "platform/settings_file.h"
 #include "alarms/alarm_settings_dialog.h"
 #include "alarms/alarm_status.h"
 #include "alarms/alarm_window.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -496,7 +496,7 @@ void TestAlarms::settingsLoaded()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = file.isEmpty() ? dir.filePath(QStringLiteral("none.conf")) : writeSettingsFile(dir, file);
-    QSettings settings(path, QSettings::IniFormat);
+    SettingsFile settings(path);
     const alarmsettings::Loaded loaded = alarmsettings::load(settings);
     QCOMPARE(loaded.problems, problems);
     QVERIFY(loaded.settings == expected);
@@ -509,8 +509,8 @@ void TestAlarms::settingsSavedReadBackAlike()
     const QString path = writeSettingsFile(dir, "[folders]\nlast=/tmp\n");
     const AlarmSettings chosen{55, 1.5, 120, true, false};
     {
-        QSettings settings(path, QSettings::IniFormat);
-        alarmsettings::save(chosen, settings);
+        SettingsFile settings(path);
+        QCOMPARE(alarmsettings::save(chosen, settings), std::nullopt);
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -518,7 +518,7 @@ void TestAlarms::settingsSavedReadBackAlike()
     for (const char* line : {"[alarms]", "high_percent=55", "low_mpa=1.5", "low_seconds=120", "stop_on_high=true",
                              "sound=false", "last=/tmp"})
         QVERIFY2(text.contains(line), line);
-    QSettings settings(path, QSettings::IniFormat);
+    SettingsFile settings(path);
     const alarmsettings::Loaded loaded = alarmsettings::load(settings);
     QVERIFY(loaded.problems.isEmpty());
     QVERIFY(loaded.settings == chosen);

@@ -3,10 +3,15 @@
 #include "history/history_model.h"
 #include "history/history_plot.h"
 #include "history/history_window.h"
+#include "history/picture_title.h"
 #include "journal/line_format.h"
+#include "platform/last_folder.h"
+#include "platform/settings_file.h"
 #include "support/fake_dialogs.h"
+#include "support/pdf_tool.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -135,6 +140,8 @@ class HistoryTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void modelHoldsSamplesInOrderWithBreaksAtGaps();
     void modelKeepsSetStepsAndSpans();
     void modelKeepsTheNewestMillionSamples();
@@ -150,11 +157,33 @@ private slots:
     void exportFailureIsTold();
     void picturesAreSaved_data();
     void picturesAreSaved();
+    void pictureTitleNamesTheJournalAndSpan_data();
+    void pictureTitleNamesTheJournalAndSpan();
+    void savedPictureCarriesItsTitle();
+    void savesAreToldAndStartWhereTheLastOneWent_data();
+    void savesAreToldAndStartWhereTheLastOneWent();
     void readoutFollowsThePointer();
     void alarmsMarkedWithTheirMessage();
     void aloneShowsTheJournalNamed();
     void aloneWithoutAJournalFails();
+
+private:
+    // Each test's own settings file, so that no folder remembered leaks into the next.
+    std::unique_ptr<QTemporaryDir> m_config;
+    std::unique_ptr<SettingsFile> m_settings;
 };
+
+void HistoryTest::init()
+{
+    m_config = std::make_unique<QTemporaryDir>();
+    m_settings = std::make_unique<SettingsFile>(m_config->filePath(QStringLiteral("duravel-panel.conf")));
+}
+
+void HistoryTest::cleanup()
+{
+    m_settings.reset();
+    m_config.reset();
+}
 
 void HistoryTest::modelHoldsSamplesInOrderWithBreaksAtGaps()
 {
@@ -263,7 +292,7 @@ void HistoryTest::windowFollowsTheNewestTenMinutes()
 {
     HistoryModel live;
     FakeDialogs dialogs;
-    HistoryWindow window(&live, dialogs);
+    HistoryWindow window(&live, dialogs, *m_settings);
     window.present();
     QVERIFY(window.isFollowing());
     for (qint64 s = 0; s <= 1200; s += 2)
@@ -282,7 +311,7 @@ void HistoryTest::liveBandOfALostLineGrowsToNow()
 {
     HistoryModel live;
     FakeDialogs dialogs;
-    HistoryWindow window(&live, dialogs);
+    HistoryWindow window(&live, dialogs, *m_settings);
     window.present();
     // Entries of the moment: nothing more arrives once the line is lost.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -321,7 +350,7 @@ void HistoryTest::zoomingOrPanningStopsFollowing()
     QFETCH(QString, gesture);
     HistoryModel live;
     FakeDialogs dialogs;
-    HistoryWindow window(&live, dialogs);
+    HistoryWindow window(&live, dialogs, *m_settings);
     window.present();
     for (qint64 s = 0; s <= 1200; s += 2)
         live.add(reply(s * 1000, "N", 1 + s % 7 * 0.1));
@@ -368,7 +397,7 @@ void HistoryTest::wholeRunShowsEverything()
 {
     HistoryModel live;
     FakeDialogs dialogs;
-    HistoryWindow window(&live, dialogs);
+    HistoryWindow window(&live, dialogs, *m_settings);
     window.present();
     feed(live, shortRun());
     for (qint64 s = 12; s <= 3600; s += 12)
@@ -394,7 +423,7 @@ void HistoryTest::openShowsAJournalAndCurrentRunReturns()
     HistoryModel live;
     live.add(reply(0, "N", 1));
     FakeDialogs dialogs;
-    HistoryWindow window(&live, dialogs);
+    HistoryWindow window(&live, dialogs, *m_settings);
     window.present();
 
     dialogs.answerFile(writeJournal(dir.filePath(QStringLiteral("run.csv")), shortRun()));
@@ -423,7 +452,7 @@ void HistoryTest::openingWhatIsNotAJournalIsTold()
     file.close();
     HistoryModel live;
     FakeDialogs dialogs;
-    HistoryWindow window(&live, dialogs);
+    HistoryWindow window(&live, dialogs, *m_settings);
     dialogs.answerFile(path);
     window.openJournal();
     QCOMPARE(dialogs.messages.size(), 1);
@@ -441,7 +470,7 @@ void HistoryTest::exportFailureIsTold()
     HistoryModel live;
     feed(live, shortRun());
     FakeDialogs dialogs;
-    HistoryWindow window(&live, dialogs);
+    HistoryWindow window(&live, dialogs, *m_settings);
     QTemporaryDir dir;
     dialogs.answerFile(dir.path()); // a folder where the file should be
     window.exportCsv();
@@ -465,7 +494,7 @@ void HistoryTest::picturesAreSaved()
     HistoryModel live;
     feed(live, shortRun());
     FakeDialogs dialogs;
-    HistoryWindow window(&live, dialogs);
+    HistoryWindow window(&live, dialogs, *m_settings);
     window.present();
     QTemporaryDir dir;
     dialogs.answerFile(dir.filePath(name));
@@ -482,12 +511,110 @@ void HistoryTest::picturesAreSaved()
     QCOMPARE(dialogs.messages[0].title, QStringLiteral("保存图片"));
 }
 
+void HistoryTest::pictureTitleNamesTheJournalAndSpan_data()
+{
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("within a day") << "/runs/2026-03-01T18-00-00.csv" << qint64(11000)
+                                  << "运行记录 2026-03-01T18-00-00.csv    2026-03-01 18:00:01 至 18:00:11";
+    QTest::newRow("past midnight") << "run.csv" << qint64(6 * 3600'000)
+                                   << "运行记录 run.csv    2026-03-01 18:00:01 至 2026-03-02 00:00:00";
+    QTest::newRow("live run before its file") << "" << qint64(2000)
+                                              << "运行记录 当前运行    2026-03-01 18:00:01 至 18:00:02";
+}
+
+void HistoryTest::pictureTitleNamesTheJournalAndSpan()
+{
+    QFETCH(QString, journal);
+    QFETCH(qint64, to);
+    QFETCH(QString, title);
+    HistoryModel model;
+    feed(model, shortRun());
+    QCOMPARE(history::pictureTitle(journal, model, QCPRange(key(1000), key(to))), title);
+}
+
+void HistoryTest::savedPictureCarriesItsTitle()
+{
+    QTemporaryDir dir;
+    HistoryModel live;
+    FakeDialogs dialogs;
+    HistoryWindow window(&live, dialogs, *m_settings);
+    window.present();
+    const QString journal = writeJournal(dir.filePath(QStringLiteral("run.csv")), shortRun());
+    dialogs.answerFile(journal);
+    window.openJournal();
+
+    dialogs.answerFile(dir.filePath(QStringLiteral("chart.png")));
+    window.savePicture();
+    const QImage png(dir.filePath(QStringLiteral("chart.png")));
+    QCOMPARE(png.width(), window.plot().width());
+    QVERIFY(png.height() > window.plot().height()); // the title's band above the chart
+
+    dialogs.answerFile(dir.filePath(QStringLiteral("chart.pdf")));
+    window.savePicture();
+    QVERIFY(dialogs.messages.isEmpty());
+    const auto text = pdfTool("pdftotext", {dir.filePath(QStringLiteral("chart.pdf")), QStringLiteral("-")});
+    if (!text)
+        QSKIP("pdftotext (poppler-utils) is needed to read the picture's title back");
+    QVERIFY2(text->contains(QStringLiteral("运行记录 run.csv")), qPrintable(*text));
+    QVERIFY2(text->contains(QStringLiteral("2026-03-01 18:00:01 至 18:00:11")), qPrintable(*text));
+}
+
+void HistoryTest::savesAreToldAndStartWhereTheLastOneWent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("picture") << "chart.png" << "图片已保存";
+    QTest::newRow("csv") << "run.csv" << "CSV已导出";
+}
+
+void HistoryTest::savesAreToldAndStartWhereTheLastOneWent()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, told);
+    // A value edited in by hand that is no folder: told once, and the documents folder instead.
+    QVERIFY(!m_settings->setValue(QLatin1String(LastFolder::kKey), QStringLiteral("relative/folder")));
+    HistoryModel live;
+    feed(live, shortRun());
+    FakeDialogs dialogs;
+    HistoryWindow window(&live, dialogs, *m_settings);
+    window.present();
+    auto* status = window.findChild<QLabel*>(QStringLiteral("status"));
+    const auto save = [&] { name.endsWith(QLatin1String(".csv")) ? window.exportCsv() : window.savePicture(); };
+
+    dialogs.answerFile(std::nullopt);
+    save();
+    QCOMPARE(QFileInfo(dialogs.fileDialogs.last().defaultAnswer).path(), LastFolder::documents());
+    QCOMPARE(status->text(), SettingsFile::rejectedMessage(QLatin1String(LastFolder::kKey), QStringLiteral("relative/folder")));
+
+    QTemporaryDir target;
+    const QString path = target.filePath(name);
+    dialogs.answerFile(path);
+    save();
+    QCOMPARE(QFileInfo(dialogs.fileDialogs.last().defaultAnswer).path(), LastFolder::documents());
+    QCOMPARE(dialogs.messages.size(), 0);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(status->text(), QStringLiteral("%1：%2").arg(told, QDir::toNativeSeparators(path)));
+
+    // The next save, and an open, start there; so does the next session, through the file.
+    dialogs.answerFile(std::nullopt);
+    save();
+    QCOMPARE(QFileInfo(dialogs.fileDialogs.last().defaultAnswer).path(), target.path());
+    dialogs.answerFile(std::nullopt);
+    window.openJournal();
+    QCOMPARE(dialogs.fileDialogs.last().defaultAnswer, target.path());
+    SettingsFile nextSession(m_settings->path());
+    QCOMPARE(LastFolder(nextSession).startIn(nullptr), target.path());
+    QCOMPARE(status->text(), QStringLiteral("%1：%2").arg(told, QDir::toNativeSeparators(path)));
+}
+
 void HistoryTest::readoutFollowsThePointer()
 {
     HistoryModel live;
     feed(live, shortRun());
     FakeDialogs dialogs;
-    HistoryWindow window(&live, dialogs);
+    HistoryWindow window(&live, dialogs, *m_settings);
     window.present();
     window.showWholeRun();
     HistoryPlot& plot = window.plot();
@@ -522,7 +649,7 @@ void HistoryTest::alarmsMarkedWithTheirMessage()
     QTemporaryDir dir;
     FakeDialogs dialogs;
     HistoryModel live;
-    HistoryWindow window(&live, dialogs);
+    HistoryWindow window(&live, dialogs, *m_settings);
     window.present();
     dialogs.answerFile(writeJournal(dir.filePath(QStringLiteral("run.csv")), run));
     window.openJournal();

@@ -88,6 +88,8 @@ private slots:
     void hangupTakesTheLineAndTheLinkAway();
     void stopSignalRemovesTheLink_data();
     void stopSignalRemovesTheLink();
+    void linkLeftByAKilledSimulatorIsTakenOver();
+    void linkPathHeldByAFileIsRefused();
     void refusesBadCommandLines_data();
     void refusesBadCommandLines();
 };
@@ -362,6 +364,43 @@ void TestPumpSim::stopSignalRemovesTheLink()
     QVERIFY(sim.process().readAllStandardError().contains("replies sent: 0"));
 }
 
+// scripts/run starts it on a fixed path: a restart must bring the same name back.
+void TestPumpSim::linkLeftByAKilledSimulatorIsTakenOver()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath("pump");
+    PumpSim killed;
+    const QString before = killed.start({"--link", link});
+    QVERIFY(!before.isEmpty());
+    QVERIFY(!killed.stop(SIGKILL)); // killed: no chance to remove its link
+    QCOMPARE(QFileInfo(link).symLinkTarget(), before);
+
+    PumpSim restarted;
+    const QString after = restarted.start({"--link", link, "--no-line-delay"});
+    QVERIFY(!after.isEmpty());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), after);
+    QSerialPort port;
+    QVERIFY(openLine(port, link));
+    port.write(kPoll);
+    QCOMPARE(receive(port, 9), kIdleReply);
+}
+
+void TestPumpSim::linkPathHeldByAFileIsRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pump");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("notes") == 5);
+    file.close();
+    QProcess process;
+    process.start(QStringLiteral(DURAVEL_PUMP_SIM), {"--link", path});
+    QVERIFY(process.waitForFinished(kTimeoutMs));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().contains(path.toLocal8Bit()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("notes"));
+}
+
 void TestPumpSim::refusesBadCommandLines_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -387,7 +426,7 @@ void TestPumpSim::refusesBadCommandLines()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 2);
     QVERIFY(process.readAllStandardOutput().isEmpty());
-    QVERIFY(process.readAllStandardError().contains("usage:"));
+    QVERIFY(process.readAllStandardError().contains("Usage:"));
 }
 
 QTEST_MAIN(TestPumpSim)

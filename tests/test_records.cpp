@@ -6,6 +6,7 @@
 #include "records/record_viewer.h"
 #include "records/test_print.h"
 #include "support/fake_dialogs.h"
+#include "support/pdf_tool.h"
 #include "support/pty_pair.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -62,19 +62,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// What a poppler tool prints about a PDF, or nothing when poppler-utils is missing.
-std::optional<QString> pdfTool(const char* tool, const QStringList& arguments)
-{
-    const QString program = QStandardPaths::findExecutable(QString::fromLatin1(tool));
-    if (program.isEmpty())
-        return std::nullopt;
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("(%1 failed)").arg(QString::fromLatin1(tool));
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "platform/text_rules.h"
 
-#include <QSettings>
+#include "platform/settings_file.h"
 #include <cmath>
 
 namespace alarmsettings {
@@ -24,24 +24,19 @@ std::optional<int> wholeIn(QStringView text, int low, int high)
     return int(*n);
 }
 
-// The value as the file holds it: INI reads a value with a comma in it as a list.
-QString textOf(const QVariant& value)
+QString keyOf(const QString& name)
 {
-    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
-                                                    : value.toString();
+    return kGroup + QLatin1Char('/') + name;
 }
 
 template <typename T>
-void take(QSettings& settings, const QString& key, std::optional<T> (*rule)(QStringView), T& into,
+void take(SettingsFile& file, const QString& name, std::optional<T> (*rule)(QStringView), T& into,
           QStringList& problems)
 {
-    if (!settings.contains(key))
-        return;
-    const QString text = textOf(settings.value(key));
-    if (const std::optional<T> value = rule(text))
-        into = *value;
-    else
-        problems.append(QStringLiteral("%1=%2").arg(key, text));
+    const SettingsFile::Read<T> read = file.value<T>(keyOf(name), into, [rule](const QString& text) { return rule(text); });
+    into = read.value;
+    if (read.rejected)
+        problems.append(QStringLiteral("%1=%2").arg(name, *read.rejected));
 }
 
 QString flagText(bool on)
@@ -81,29 +76,32 @@ std::optional<bool> flag(QStringView text)
     return std::nullopt;
 }
 
-Loaded load(QSettings& settings)
+Loaded load(SettingsFile& file)
 {
     Loaded loaded;
-    settings.beginGroup(kGroup);
     AlarmSettings& s = loaded.settings;
-    take(settings, kHighPercent, &highPercent, s.highPercent, loaded.problems);
-    take(settings, kLowMpa, &lowMpa, s.lowMpa, loaded.problems);
-    take(settings, kLowSeconds, &lowSeconds, s.lowSeconds, loaded.problems);
-    take(settings, kStopOnHigh, &flag, s.stopOnHigh, loaded.problems);
-    take(settings, kSound, &flag, s.sound, loaded.problems);
-    settings.endGroup();
+    take(file, kHighPercent, &highPercent, s.highPercent, loaded.problems);
+    take(file, kLowMpa, &lowMpa, s.lowMpa, loaded.problems);
+    take(file, kLowSeconds, &lowSeconds, s.lowSeconds, loaded.problems);
+    take(file, kStopOnHigh, &flag, s.stopOnHigh, loaded.problems);
+    take(file, kSound, &flag, s.sound, loaded.problems);
     return loaded;
 }
 
-void save(const AlarmSettings& alarms, QSettings& settings)
+std::optional<QString> save(const AlarmSettings& alarms, SettingsFile& file)
 {
-    settings.beginGroup(kGroup);
-    settings.setValue(kHighPercent, textrules::wholeText(alarms.highPercent));
-    settings.setValue(kLowMpa, QString::number(alarms.lowMpa));
-    settings.setValue(kLowSeconds, textrules::wholeText(alarms.lowSeconds));
-    settings.setValue(kStopOnHigh, flagText(alarms.stopOnHigh));
-    settings.setValue(kSound, flagText(alarms.sound));
-    settings.endGroup();
+    const std::pair<QString, QString> values[] = {
+        {kHighPercent, textrules::wholeText(alarms.highPercent)},
+        {kLowMpa, QString::number(alarms.lowMpa)},
+        {kLowSeconds, textrules::wholeText(alarms.lowSeconds)},
+        {kStopOnHigh, flagText(alarms.stopOnHigh)},
+        {kSound, flagText(alarms.sound)},
+    };
+    std::optional<QString> failure;
+    for (const auto& [name, text] : values)
+        if (std::optional<QString> error = file.setValue(keyOf(name), text); error && !failure)
+            failure = error;
+    return failure;
 }
 
 } // namespace alarmsettings

@@ -5,7 +5,7 @@
 #include <QStringView>
 #include <optional>
 
-class QSettings;
+class SettingsFile;
 
 // The alarm levels the operator chooses, kept in the settings file under [alarms].
 struct AlarmSettings {
@@ -33,8 +33,10 @@ struct Loaded {
     QStringList problems;
 };
 
-// Reads the group [alarms]; a missing key takes its default silently.
-Loaded load(QSettings& settings);
-void save(const AlarmSettings& alarms, QSettings& settings);
+// Reads the group [alarms]; a missing key takes its default silently, a broken one is told once
+// (it leaves the file).
+Loaded load(SettingsFile& file);
+// Writes the group at once; why not, when the file cannot be written.
+std::optional<QString> save(const AlarmSettings& alarms, SettingsFile& file);
 
 } // namespace alarmsettings

@@ -5,6 +5,7 @@
 #include "history/load_journal.h"
 #include "journal/journal_reader.h"
 #include "platform/qt_dialogs.h"
+#include "platform/settings_file.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +33,8 @@ int runAlone(const QString& file)
         return fail(QStringLiteral("运行记录无法读取：%1").arg(error));
 
     QtDialogs dialogs(nullptr);
-    HistoryWindow window(nullptr, dialogs);
+    SettingsFile settings(SettingsFile::defaultPath());
+    HistoryWindow window(nullptr, dialogs, settings);
     window.showLoaded(std::move(model), path);
     window.present();
     return QApplication::exec();

@@ -3,6 +3,8 @@
 #include "journal/line_state_names.h"
 #include "link/frames.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -125,4 +127,9 @@ int HistoryModel::utcOffsetAt(qint64 ms) const
     if (after == m_offsets.begin())
         return m_offsets.empty() ? 0 : m_offsets.front().seconds;
     return (after - 1)->seconds;
+}
+
+QDateTime HistoryModel::localTime(qint64 ms) const
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone(utcOffsetAt(ms)));
 }

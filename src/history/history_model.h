@@ -5,6 +5,7 @@
 #include "history/step_series.h"
 #include "journal/journal_entry.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QSharedPointer>
 #include <array>
@@ -43,8 +44,9 @@ public:
     // The first entry's time, whatever its kind (elapsed times count from it), and the newest.
     std::optional<qint64> firstMs() const { return m_firstMs; }
     qint64 lastMs() const { return m_lastMs; }
-    // The local offset the journal gave for the time ms.
+    // The local offset the journal gave for the time ms, and that moment as the journal's local time.
     int utcOffsetAt(qint64 ms) const;
+    QDateTime localTime(qint64 ms) const;
 
     static double keyOf(qint64 ms) { return double(ms) / 1000.0; }
     static qint64 msOf(double key) { return qint64(std::llround(key * 1000.0)); }

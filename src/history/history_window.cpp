@@ -4,9 +4,11 @@
 #include "history/history_model.h"
 #include "history/history_plot.h"
 #include "history/load_journal.h"
+#include "history/picture_title.h"
 #include "history/plot_picture.h"
 #include "history/readout.h"
 #include "journal/journal_reader.h"
+#include "journal/journal_writer.h"
 #include "platform/dialogs.h"
 
 #include <QDateTime>
@@ -14,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,20 +25,13 @@ constexpr int kRefreshMs = 100;
 // How often the live run is carried on to now while its line is down.
 constexpr int kClockMs = 1000;
 
-// A file name to suggest in the documents folder, stamped with the time it is made.
-QString suggestedPath(const QString& suffix)
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    return QDir(folder).filePath(QStringLiteral("运行曲线-%1.%2").arg(stamp, suffix));
-}
-
 } // namespace
 
-HistoryWindow::HistoryWindow(HistoryModel* live, Dialogs& dialogs, QWidget* parent)
+HistoryWindow::HistoryWindow(HistoryModel* live, Dialogs& dialogs, SettingsFile& settings, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_live(live)
     , m_dialogs(dialogs)
+    , m_lastFolder(settings)
 {
     setObjectName(QStringLiteral("historyWindow"));
     setWindowTitle(QStringLiteral("运行曲线"));
@@ -60,10 +54,17 @@ HistoryWindow::HistoryWindow(HistoryModel* live, Dialogs& dialogs, QWidget* pare
     m_plot = new HistoryPlot(this);
     m_readout = new QLabel(this);
     m_readout->setObjectName(QStringLiteral("readout"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The read-out under the chart on the left, the news of the last save on the right.
+    auto* foot = new QHBoxLayout;
+    foot->addWidget(m_readout, 1);
+    foot->addWidget(m_status);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_bar);
     layout->addWidget(m_plot, 1);
-    layout->addWidget(m_readout);
+    layout->addLayout(foot);
 
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(kRefreshMs);
@@ -96,6 +97,30 @@ QPushButton* HistoryWindow::addButton(const char* name, const QString& caption)
     button->setObjectName(QString::fromLatin1(name));
     m_bar->layout()->addWidget(button);
     return button;
+}
+
+QString HistoryWindow::startFolder(const QString& fallback)
+{
+    std::optional<QString> notice;
+    const QString folder = m_lastFolder.startIn(&notice, fallback);
+    if (notice)
+        m_status->setText(*notice);
+    return folder;
+}
+
+// A file name to suggest in the folder last used, stamped with the time it is made.
+QString HistoryWindow::suggestedPath(const QString& suffix)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return QDir(startFolder(LastFolder::documents())).filePath(QStringLiteral("运行曲线-%1.%2").arg(stamp, suffix));
+}
+
+void HistoryWindow::saved(const QString& what, const QString& path)
+{
+    QString text = QStringLiteral("%1：%2").arg(what, QDir::toNativeSeparators(path));
+    if (const std::optional<QString> failure = m_lastFolder.remember(path))
+        text += QStringLiteral("（%1）").arg(*failure);
+    m_status->setText(text);
 }
 
 void HistoryWindow::present()
@@ -161,8 +186,9 @@ void HistoryWindow::showWholeRun()
 
 void HistoryWindow::openJournal()
 {
+    // The panel's own journals are where a first look goes.
     const std::optional<QString> path = m_dialogs.openFileName(
-        QStringLiteral("打开运行记录"), journal::runsFolder(), QStringLiteral("运行记录 (*.csv)"));
+        QStringLiteral("打开运行记录"), startFolder(journal::runsFolder()), QStringLiteral("运行记录 (*.csv)"));
     if (!path)
         return;
     QString error;
@@ -172,12 +198,15 @@ void HistoryWindow::openJournal()
         return;
     }
     showLoaded(std::move(model), *path);
+    if (const std::optional<QString> failure = m_lastFolder.remember(*path))
+        m_status->setText(*failure);
 }
 
 void HistoryWindow::showLoaded(std::unique_ptr<HistoryModel> model, const QString& path)
 {
     // The chart lets go of the journal shown before only once it shows this one.
     std::unique_ptr<HistoryModel> before = std::exchange(m_loaded, std::move(model));
+    m_loadedPath = path;
     m_clock.stop();
     showModel(m_loaded.get());
     m_source->setText(QDir::toNativeSeparators(path));
@@ -190,6 +219,7 @@ void HistoryWindow::showLiveRun()
         return;
     showModel(m_live);
     m_loaded.reset();
+    m_loadedPath.clear();
     m_clock.start();
     m_source->setText(QStringLiteral("当前运行"));
     setFollowing(true);
@@ -203,8 +233,13 @@ void HistoryWindow::savePicture()
         QStringLiteral("PNG 图片 (*.png);;PDF 文档 (*.pdf)"));
     if (!path)
         return;
-    if (const std::optional<QString> failure = history::savePicture(*m_plot, *path))
+    const QString journal = m_loaded ? m_loadedPath : (m_liveJournal ? m_liveJournal->path() : QString());
+    const QString title = m_shown ? history::pictureTitle(journal, *m_shown, m_plot->keys()) : QString();
+    if (const std::optional<QString> failure = history::savePicture(*m_plot, title, *path)) {
         m_dialogs.message(QStringLiteral("图片无法保存：%1").arg(*failure), QStringLiteral("保存图片"));
+        return;
+    }
+    saved(QStringLiteral("图片已保存"), *path);
 }
 
 void HistoryWindow::exportCsv()
@@ -215,8 +250,11 @@ void HistoryWindow::exportCsv()
         QStringLiteral("导出CSV"), suggestedPath(QStringLiteral("csv")), QStringLiteral("CSV 文件 (*.csv)"));
     if (!path)
         return;
-    if (const std::optional<QString> failure = history::saveCsv(*m_shown, m_plot->keys(), *path))
+    if (const std::optional<QString> failure = history::saveCsv(*m_shown, m_plot->keys(), *path)) {
         m_dialogs.message(QStringLiteral("CSV文件无法保存：%1").arg(*failure), QStringLiteral("导出CSV"));
+        return;
+    }
+    saved(QStringLiteral("CSV已导出"), *path);
 }
 
 void HistoryWindow::showReadout(QMouseEvent* event)

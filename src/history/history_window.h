@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/last_folder.h"
+
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -7,13 +9,16 @@
 class Dialogs;
 class HistoryModel;
 class HistoryPlot;
+class JournalWriter;
+class SettingsFile;
 class QLabel;
 class QMouseEvent;
 class QPushButton;
 
 // The history window ("运行曲线"): the live run, or a journal opened from disk, on a zoomable
 // chart that follows the newest ten minutes while "跟随" is on; saves the chart as a picture and
-// the span in view as CSV.
+// the span in view as CSV, and says under the chart where the file went. Its file choosers
+// start in the folder last used.
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -21,8 +26,11 @@ public:
     static constexpr double kFollowSeconds = 600;
 
     // live: the session's history, or nothing when the window is used alone.
-    HistoryWindow(HistoryModel* live, Dialogs& dialogs, QWidget* parent = nullptr);
+    HistoryWindow(HistoryModel* live, Dialogs& dialogs, SettingsFile& settings, QWidget* parent = nullptr);
     ~HistoryWindow() override;
+
+    // The file the live run is written to, for the title of its pictures.
+    void setLiveJournal(const JournalWriter* writer) { m_liveJournal = writer; }
 
     // Shown, raised and activated: the one window, however often it is chosen.
     void present();
@@ -49,10 +57,16 @@ private:
     void clockTick();
     void showReadout(QMouseEvent* event);
     QPushButton* addButton(const char* name, const QString& caption);
+    QString startFolder(const QString& fallback);
+    QString suggestedPath(const QString& suffix);
+    void saved(const QString& what, const QString& path);
 
     HistoryModel* m_live;
     Dialogs& m_dialogs;
+    LastFolder m_lastFolder;
+    const JournalWriter* m_liveJournal = nullptr;
     std::unique_ptr<HistoryModel> m_loaded;
+    QString m_loadedPath;
     const HistoryModel* m_shown = nullptr;
     QMetaObject::Connection m_growth;
     QTimer m_refresh;
@@ -64,4 +78,6 @@ private:
     QPushButton* m_liveRun;
     QLabel* m_source;
     QLabel* m_readout;
+    // Where the last file went, or what the settings could not keep: news, not a failure.
+    QLabel* m_status;
 };

@@ -2,9 +2,6 @@
 
 #include "history/history_model.h"
 
-#include <QDateTime>
-#include <QTimeZone>
-
 namespace history {
 namespace {
 
@@ -27,7 +24,7 @@ QString readoutAt(const HistoryModel& model, double key)
     if (after == samples.constEnd() || (after != samples.constBegin() && key - (after - 1)->key < after->key - key))
         --after;
     const qint64 ms = HistoryModel::msOf(after->key);
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, QTimeZone(model.utcOffsetAt(ms)));
+    const QDateTime time = model.localTime(ms);
     return QStringLiteral("%1    压力 %2    设定流量 %3    设定压力 %4")
         .arg(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), valueText(after->value, "MPa"),
              valueText(model.setFlow().valueAt(after->key), "ml/min"),

@@ -2,6 +2,7 @@
 
 #include "app/program.h"
 #include "journal/journal_reader.h"
+#include "platform/settings_file.h"
 #include "records/record_file.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ AboutFacts AboutFacts::ofThisProgram()
         QStringLiteral("GNU 通用公共许可证第 3 版或更新版本（%1）").arg(QString::fromLatin1(program::kLicence)),
         QDir::toNativeSeparators(defaultRecordPath()),
         QDir::toNativeSeparators(journal::runsFolder()),
+        QDir::toNativeSeparators(SettingsFile::defaultPath()),
         QDir::toNativeSeparators(QDir::cleanPath(docFolder + QStringLiteral("/README.md"))),
     };
 }

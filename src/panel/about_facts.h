@@ -8,6 +8,7 @@ struct AboutFacts {
     QString licence;
     QString recordFile;
     QString journalFolder;
+    QString settingsFile;
     QString readme;
 
     // This program's, as built and installed, for the user running it.

@@ -31,6 +31,7 @@ AboutWindow::AboutWindow(const AboutFacts& facts, QWidget* parent)
     form->addRow(QStringLiteral("许可证："), fact(this, "licence", facts.licence));
     form->addRow(QStringLiteral("记录文件："), fact(this, "recordFile", facts.recordFile));
     form->addRow(QStringLiteral("运行记录："), fact(this, "journalFolder", facts.journalFolder));
+    form->addRow(QStringLiteral("设置文件："), fact(this, "settingsFile", facts.settingsFile));
     form->addRow(QStringLiteral("说明文件："), fact(this, "readme", facts.readme));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

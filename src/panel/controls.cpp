@@ -120,9 +120,11 @@ void buildKeypad(QWidget& surface, Controls& controls)
             break;
         case Role::L:
             controls.Cmdl = key;
+            key->setToolTip(QStringLiteral("设定流量（ml/min，最大 50）：按 L，再按三位数字：1 2 5 → 12.5"));
             break;
         case Role::P:
             controls.Cmdp = key;
+            key->setToolTip(QStringLiteral("设定压力（MPa，最大 2）：按 P，再按三位数字：0 1 5 → 01.5"));
             break;
         case Role::Run:
             controls.Cmdr = key;

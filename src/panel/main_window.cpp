@@ -1,6 +1,7 @@
 #include "panel/main_window.h"
 
 #include "alarms/alarm_beeper.h"
+#include "alarms/alarm_settings.h"
 #include "alarms/alarm_settings_dialog.h"
 #include "alarms/alarm_status.h"
 #include "alarms/alarm_window.h"
@@ -30,6 +31,7 @@
 #include "platform/picture_box.h"
 #include "platform/qt_dialogs.h"
 #include "platform/serial_port.h"
+#include "platform/settings_file.h"
 #include "platform/twips.h"
 #include "records/record_file.h"
 #include "records/record_viewer.h"
@@ -47,6 +49,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     : QMainWindow(parent)
     , m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this))
     , m_dialogs(dialogs ? *dialogs : *m_ownDialogs)
+    , m_settings(std::make_unique<SettingsFile>(SettingsFile::defaultPath()))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Duravel(KVR6718)V2.0"));
@@ -264,6 +267,10 @@ void MainWindow::showRecordViewer()
 
 void MainWindow::wireAlarms()
 {
+    const alarmsettings::Loaded loaded = alarmsettings::load(*m_settings);
+    for (const QString& problem : loaded.problems)
+        m_messages->badAlarmSetting(problem);
+    applyAlarmSettings(loaded.settings);
     connect(m_alarmStatus, &AlarmStatus::clicked, this, &MainWindow::showAlarms);
     connect(m_menus->item("alarmList"), &QAction::triggered, this, &MainWindow::showAlarms);
     connect(m_menus->item("alarmSettings"), &QAction::triggered, this, &MainWindow::editAlarmSettings);
@@ -282,8 +289,12 @@ void MainWindow::editAlarmSettings()
     auto* dialog = new AlarmSettingsDialog(m_alarms->settings(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        if (const std::optional<AlarmSettings> settings = dialog->settings())
-            applyAlarmSettings(*settings);
+        const std::optional<AlarmSettings> settings = dialog->settings();
+        if (!settings)
+            return;
+        applyAlarmSettings(*settings);
+        if (const std::optional<QString> failure = alarmsettings::save(*settings, *m_settings))
+            m_messages->alarmSettingsNotSaved(*failure);
     });
     dialog->open();
 }
@@ -296,8 +307,10 @@ void MainWindow::applyAlarmSettings(const AlarmSettings& settings)
 
 void MainWindow::showHistory()
 {
-    if (!m_historyWindow)
-        m_historyWindow = new HistoryWindow(m_history, m_dialogs, this);
+    if (!m_historyWindow) {
+        m_historyWindow = new HistoryWindow(m_history, m_dialogs, *m_settings, this);
+        m_historyWindow->setLiveJournal(m_journalWriter);
+    }
     m_historyWindow->present();
 }
 

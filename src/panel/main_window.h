@@ -32,6 +32,7 @@ class RunStop;
 class RunTimer;
 class SerialPort;
 class SetpointPrompts;
+class SettingsFile;
 class StatusFields;
 class Surface;
 class TestPrint;
@@ -75,6 +76,8 @@ private:
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
+    // What outlives a run, read at start-up; handed to whoever keeps a setting.
+    std::unique_ptr<SettingsFile> m_settings;
 
     Surface* m_surface = nullptr;
     Controls m_controls;

@@ -6,6 +6,7 @@
 namespace {
 
 const QString kLineTitle = QStringLiteral("通信错误");
+const QString kAlarmSettingsTitle = QStringLiteral("报警设置");
 
 QString portsFound()
 {
@@ -60,6 +61,17 @@ void OperatorMessages::otherDeviceAtPath(const QString& device)
 void OperatorMessages::journalFailed(const QString& reason)
 {
     tellLater(QStringLiteral("运行记录无法写入：%1").arg(reason), QStringLiteral("运行记录"));
+}
+
+void OperatorMessages::badAlarmSetting(const QString& keyAndValue)
+{
+    // Once the window is up.
+    tellLater(QStringLiteral("报警设置有误：%1").arg(keyAndValue), kAlarmSettingsTitle);
+}
+
+void OperatorMessages::alarmSettingsNotSaved(const QString& reason)
+{
+    m_dialogs.message(reason, kAlarmSettingsTitle);
 }
 
 void OperatorMessages::tellLater(const QString& text, const QString& title)

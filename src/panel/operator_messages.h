@@ -22,6 +22,10 @@ public:
     void writeRefused(const pump::Refused& refused);
     void otherDeviceAtPath(const QString& device);
     void journalFailed(const QString& reason);
+    // A value of [alarms] in the settings file that broke its rule ("high_percent=300"), at start-up.
+    void badAlarmSetting(const QString& keyAndValue);
+    // The alarm settings chosen in their dialog could not be kept in the settings file.
+    void alarmSettingsNotSaved(const QString& reason);
 
 private:
     // Told once the handler that met it has run to its end: the box must not wait inside the

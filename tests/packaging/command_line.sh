@@ -38,7 +38,7 @@ expect 1 '' 'no display.*xvfb-run' "$panel"
 expect 1 '' 'no display' "$panel" --port 1
 [ "$("$panel" 2>&1 | wc -l)" -eq 1 ] || { echo "FAIL: the no-display message is not one line" >&2; failed=1; }
 
-expect 0 '^usage: duravel-pump-sim ' '' "$sim" --help
+expect 0 '^Usage: duravel-pump-sim ' '' "$sim" --help
 expect 0 "^duravel-pump-sim $number\$" '' "$sim" --version
 expect 2 '' 'unknown option: --bogus' "$sim" --bogus
 exit "$failed"

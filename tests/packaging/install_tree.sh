@@ -52,6 +52,27 @@ for program in duravel-panel duravel-pump-sim; do
   grep -q '^\.TH' <<<"$page" || fail "$program.1 is no manual page"
   grep -qF -e '\-\-version' <<<"$page" || fail "$program.1 lacks the options"
 done
+# The panel's page tells where its files are, what it reads from the environment and the group
+# the serial ports need; the simulator's how it is started, one option a line.
+page=$(gzip -dc "$prefix/share/man/man1/duravel-panel.1.gz" 2>/dev/null)
+for section in FILES ENVIRONMENT '"SEE ALSO"'; do
+  grep -q "^\.SH $section\$" <<<"$page" || fail "duravel-panel.1 has no $section"
+done
+for word in 'duravel\\-panel.conf' 'runs/' mytext.txt DURAVEL_COM XDG_DATA_HOME XDG_CONFIG_HOME QT_QPA_PLATFORM dialout; do
+  grep -q "$word" <<<"$page" || fail "duravel-panel.1 does not mention $word"
+done
+page=$(gzip -dc "$prefix/share/man/man1/duravel-pump-sim.1.gz" 2>/dev/null)
+grep -q '^\.SH SYNOPSIS$' <<<"$page" || fail "duravel-pump-sim.1 has no SYNOPSIS"
+[ "$(grep -c '^\\fB\\-\\-' <<<"$page")" -ge 14 ] || fail "duravel-pump-sim.1 lacks options, one a line"
+
+# What the installed README links to is installed beside it.
+for target in $(grep -o '](\([^)]*\))' "$prefix/$doc/README.md" | sed 's/^](\(.*\))$/\1/'); do
+  case "$target" in
+    http://*|https://*) ;;
+    *) [ -e "$prefix/$doc/$target" ] || fail "the installed README links $target, which is not installed" ;;
+  esac
+done
+
 gzip -dc "$prefix/$doc/changelog.gz" | head -1 | grep -q "^duravel-panel ($version)" || fail "the changelog's release is not $version"
 for licence in 'License: GPL-3+' 'LGPL-3' 'QCustomPlot'; do
   grep -q "$licence" "$prefix/$doc/copyright" || fail "the copyright file does not name $licence"

@@ -5,9 +5,11 @@
 #include <string_view>
 
 const char* const kUsage =
-    "usage: duravel-pump-sim [options]\n"
+    "Usage: duravel-pump-sim [options]\n"
     "A simulated metering pump on a pseudo-terminal. Prints 'device: PATH' first, then runs\n"
     "until SIGINT, SIGTERM or SIGHUP and prints 'replies sent: N' to stderr on the way out.\n"
+    "\n"
+    "Options:\n"
     "  --address NN       pump number 0..99 it answers to, besides 00 (default 00)\n"
     "  --link PATH        symbolic link to the device, removed on exit\n"
     "  --no-line-delay    write replies at once instead of at 9600 baud\n"

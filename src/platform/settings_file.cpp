@@ -1,0 +1,68 @@
+#include "platform/settings_file.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr char kFolderName[] = "duravel-panel";
+constexpr char kFileName[] = "duravel-panel.conf";
+
+} // namespace
+
+QString SettingsFile::defaultPath()
+{
+#ifdef Q_OS_WIN
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#else
+    // As the XDG rule has it: an unset or relative XDG_CONFIG_HOME means ~/.config.
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::home().filePath(QStringLiteral(".config"));
+#endif
+    return QDir(base).filePath(QStringLiteral("%1/%2").arg(QLatin1String(kFolderName), QLatin1String(kFileName)));
+}
+
+SettingsFile::SettingsFile(const QString& path)
+    : m_settings(path, QSettings::IniFormat)
+{
+}
+
+std::optional<QString> SettingsFile::storedText(const QString& key) const
+{
+    const QVariant stored = m_settings.value(key);
+    if (!stored.isValid())
+        return std::nullopt;
+    // An unquoted text with commas in it reads back as a list.
+    if (stored.typeId() == QMetaType::QStringList)
+        return stored.toStringList().join(QLatin1Char(','));
+    return stored.toString();
+}
+
+std::optional<QString> SettingsFile::setValue(const QString& key, const QString& text)
+{
+    m_settings.setValue(key, text);
+    return writeOut();
+}
+
+void SettingsFile::remove(const QString& key)
+{
+    m_settings.remove(key);
+    m_settings.sync();
+}
+
+std::optional<QString> SettingsFile::writeOut()
+{
+    m_settings.sync();
+    // A format error met while reading stays in status() for good; only access fails a write.
+    if (m_settings.status() != QSettings::AccessError)
+        return std::nullopt;
+    return QStringLiteral("设置文件无法写入：%1").arg(QDir::toNativeSeparators(path()));
+}
+
+QString SettingsFile::rejectedMessage(const QString& key, const QString& text)
+{
+    const qsizetype slash = key.indexOf(QLatin1Char('/'));
+    const QString shown = slash < 0 ? key : QStringLiteral("[%1] %2").arg(key.left(slash), key.mid(slash + 1));
+    return QStringLiteral("设置 %1 的值“%2”无效，已改用默认值").arg(shown, text);
+}
