@@ -1,5 +1,6 @@
 // The reply path in one process: bytes into the pump link's stream, each frame onto real value
 // labels, the record list and the trend chart's real picture box, as the window wires them.
+#include "alarms/alarm_status.h"
 #include "alarms/pump_alarms.h"
 #include "artwork/fonts.h"
 #include "chart/trend_chart.h"
@@ -14,6 +15,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <algorithm>
+#include <chrono>
+#include <vector>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -46,6 +50,7 @@ struct ReplyPath {
     SerialPort port;
     PumpLink link{port};
     PumpAlarms alarms;
+    AlarmStatus alarmStatus{alarms.list(), &window};
     ValueLabels labels{LcurrP, LsetP, LsetF, [] { return Keypad::Entry::None; },
                        [this](frames::Code code, const QString& shown) { return alarms.confirmed(code, shown); }};
     RecordList savelist;
@@ -121,11 +126,37 @@ void BM_ChartUpdateOnly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// From the reply that crosses the high level entering the link to the alarm's text on the status
+// field, through the whole reply path. Between samples the alarm is cleared and acknowledged.
+void BM_ReplyToAlarmStatus(benchmark::State& state)
+{
+    ReplyPath path;
+    std::vector<double> micros;
+    qint64 t = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        path.link.received("Q00N01.9Y");
+        const auto start = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        path.link.received("Q00N01.9Y");
+        state.PauseTiming();
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        if (path.alarmStatus.text().isEmpty())
+            state.SkipWithError("no alarm shown");
+        path.link.received("Q00N00.1YQ00N00.1Y");
+        path.alarms.list().acknowledgeAll(++t);
+        state.ResumeTiming();
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["p99_us"] = micros.empty() ? 0.0 : micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+
 } // namespace
 
 BENCHMARK(BM_ReplyPath)->Arg(9)->Arg(512)->Arg(4095);
 BENCHMARK(BM_ReplyStreamOnly);
 BENCHMARK(BM_ChartUpdateOnly);
+BENCHMARK(BM_ReplyToAlarmStatus)->Iterations(2000);
 
 int main(int argc, char* argv[])
 {
