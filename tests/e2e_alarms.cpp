@@ -119,7 +119,8 @@ void E2eAlarms::flowForAPumpThatDoesNotAnswerIsUnconfirmedAtTheThirdPoll()
     const QList<JournalEntry> entries = readJournal(m_home->filePath(QStringLiteral("data")));
     QList<JournalEntry> alarmEntries;
     for (const JournalEntry& entry : entries)
-        if (entry.kind >= JournalEntry::Kind::Alarm)
+        if (entry.kind == JournalEntry::Kind::Alarm || entry.kind == JournalEntry::Kind::AlarmCleared
+            || entry.kind == JournalEntry::Kind::AlarmAcknowledged)
             alarmEntries << entry;
     QCOMPARE(alarmEntries.size(), 3);
     const JournalEntry::Kind order[] = {JournalEntry::Kind::Alarm, JournalEntry::Kind::AlarmCleared,

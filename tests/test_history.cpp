@@ -164,6 +164,8 @@ private slots:
     void savesAreToldAndStartWhereTheLastOneWent();
     void readoutFollowsThePointer();
     void alarmsMarkedWithTheirMessage();
+    void programPlannedFromItsEventsAndShiftedByHolds_data();
+    void programPlannedFromItsEventsAndShiftedByHolds();
     void aloneShowsTheJournalNamed();
     void aloneWithoutAJournalFails();
 
@@ -260,13 +262,15 @@ void HistoryTest::csvHasOneRowPerReplyInTheSpan_data()
     QTest::addColumn<qint64>("from");
     QTest::addColumn<qint64>("to");
     QTest::addColumn<QList<QStringList>>("rows");
-    const QStringList header = {"time", "elapsed_s", "pressure_MPa", "set_flow_ml_min", "set_pressure_MPa", "link"};
+    const QStringList header = {"time", "elapsed_s", "pressure_MPa", "set_flow_ml_min", "set_pressure_MPa", "link",
+                                "planned_flow_ml_min", "step"};
+    // Outside a program its two columns are empty.
     const QStringList rows[] = {
-        {"2026-03-01T18:00:01.000", "1.000", "1.25", "", "", "ok"},
-        {"2026-03-01T18:00:02.000", "2.000", "1.5", "12.5", "", "ok"},
-        {"2026-03-01T18:00:04.500", "4.500", "1.75", "12.5", "2", "after_gap"},
-        {"2026-03-01T18:00:08.000", "8.000", "0.5", "12.5", "2", "after_gap"},
-        {"2026-03-01T18:00:10.000", "10.000", "0.75", "20", "2", "ok"},
+        {"2026-03-01T18:00:01.000", "1.000", "1.25", "", "", "ok", "", ""},
+        {"2026-03-01T18:00:02.000", "2.000", "1.5", "12.5", "", "ok", "", ""},
+        {"2026-03-01T18:00:04.500", "4.500", "1.75", "12.5", "2", "after_gap", "", ""},
+        {"2026-03-01T18:00:08.000", "8.000", "0.5", "12.5", "2", "after_gap", "", ""},
+        {"2026-03-01T18:00:10.000", "10.000", "0.75", "20", "2", "ok", "", ""},
     };
     QTest::newRow("whole run") << qint64(0) << qint64(11000)
                                << QList<QStringList>{header, rows[0], rows[1], rows[2], rows[3], rows[4]};
@@ -623,9 +627,78 @@ void HistoryTest::readoutFollowsThePointer()
     const int y = plot.axisRect()->rect().center().y();
     // Nearest the pointer: the sample at 4.5 s, after the line came back.
     pointAt(plot, QPoint(int(plot.xAxis->coordToPixel(key(4600))), y));
-    QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:04.500    压力 1.75 MPa    设定流量 12.5 ml/min    设定压力 2 MPa"));
+    // The volume over the whole run in view: 12.5 ml/min for 7.5 s, then 20 for 2 s, while running.
+    QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:04.500    压力 1.75 MPa    设定流量 12.5 ml/min    设定压力 2 MPa    泵出 2.2 ml"));
     pointAt(plot, QPoint(int(plot.xAxis->coordToPixel(key(900))), y));
-    QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:01.000    压力 1.25 MPa    设定流量 —    设定压力 —"));
+    QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:01.000    压力 1.25 MPa    设定流量 —    设定压力 —    泵出 2.2 ml"));
+}
+
+// A program of a 6 s ramp from the confirmed 5 ml/min to 10, held for 2 s, then 3 s at 20.
+const QList<JournalEntry>& programRun()
+{
+    auto program = [](qint64 afterMs, const char* code, std::optional<double> step, const char* text) {
+        JournalEntry e = entry(Kind::Program, afterMs, code, step);
+        e.text = QString::fromUtf8(text);
+        return e;
+    };
+    static const QList<JournalEntry> entries = {
+        reply(0, "L", 5),
+        entry(Kind::Sent, 500, "R"),
+        program(1000, "start", {}, "ramp.csv"),
+        program(1000, "step", 1, "0.1,10,,ramp"),
+        program(4000, "hold", 1, "lost"),
+        program(6000, "continue", 1, ""),
+        program(9000, "step", 2, "0.05,20,1.5,step"),
+        reply(9500, "L", 20),
+        reply(10000, "N", 0.8),
+        program(12000, "finished", {}, ""),
+        entry(Kind::Sent, 12000, "S"),
+        reply(12500, "N", 0.2),
+    };
+    return entries;
+}
+
+void HistoryTest::programPlannedFromItsEventsAndShiftedByHolds_data()
+{
+    QTest::addColumn<qint64>("at");
+    QTest::addColumn<std::optional<double>>("planned");
+    QTest::addColumn<std::optional<int>>("step");
+    QTest::newRow("before the program") << qint64(500) << std::optional<double>() << std::optional<int>();
+    QTest::newRow("ramp from the confirmed flow") << qint64(1000) << std::optional(5.0) << std::optional(1);
+    QTest::newRow("half way") << qint64(4000) << std::optional(7.5) << std::optional(1);
+    QTest::newRow("held: the plan waits") << qint64(5000) << std::optional(7.5) << std::optional(1);
+    QTest::newRow("on after the hold, shifted by it") << qint64(7000) << std::optional(5 + 5 * 4 / 6.0) << std::optional(1);
+    QTest::newRow("second step") << qint64(10000) << std::optional(20.0) << std::optional(2);
+    QTest::newRow("after the program") << qint64(12500) << std::optional<double>() << std::optional<int>();
+}
+
+void HistoryTest::programPlannedFromItsEventsAndShiftedByHolds()
+{
+    QFETCH(qint64, at);
+    QFETCH(std::optional<double>, planned);
+    QFETCH(std::optional<int>, step);
+    HistoryModel model;
+    feed(model, programRun());
+    const std::optional<double> got = model.plan().flowAt(key(at));
+    QCOMPARE(got.has_value(), planned.has_value());
+    if (planned)
+        QVERIFY2(std::abs(*got - *planned) < 1e-9, qPrintable(QString::number(*got)));
+    QCOMPARE(model.plan().stepAt(key(at)), step);
+
+    // The steps as spans, the first stretched by its hold.
+    QCOMPARE(model.plan().steps().size(), size_t(2));
+    QCOMPARE(model.plan().steps()[0].to, key(9000));
+    QCOMPARE(model.plan().steps()[1].to, key(12000));
+    // Pumped while told to run: 5 ml/min for 9 s, then 20 for 2.5 s (confirmed at 9.5 s).
+    QVERIFY(std::abs(model.pumpedMl(key(0), key(13000)) - (5 * 9.0 + 20 * 2.5) / 60) < 1e-9);
+    // The export gives the plan beside the run.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.csv"));
+    QCOMPARE(history::saveCsv(model, QCPRange(key(0), key(13000)), path), std::nullopt);
+    const QList<QStringList> rows = readCsv(path);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[1].mid(5), (QStringList{"ok", "20", "2"}));
+    QCOMPARE(rows[2].mid(5), (QStringList{"ok", "", ""}));
 }
 
 void HistoryTest::alarmsMarkedWithTheirMessage()

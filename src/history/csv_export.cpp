@@ -53,7 +53,7 @@ private:
 
 void writeCsv(const HistoryModel& model, QCPRange keys, QIODevice& out)
 {
-    QByteArray text("time,elapsed_s,pressure_MPa,set_flow_ml_min,set_pressure_MPa,link\n");
+    QByteArray text("time,elapsed_s,pressure_MPa,set_flow_ml_min,set_pressure_MPa,link,planned_flow_ml_min,step\n");
     const SampleSeries& samples = *model.pressure();
     auto sample = std::lower_bound(samples.constBegin(), samples.constEnd(), keys.lower,
                                    [](const QCPGraphData& point, double key) { return point.key < key; });
@@ -80,7 +80,14 @@ void writeCsv(const HistoryModel& model, QCPRange keys, QIODevice& out)
         flow.appendAt(text, sample->key);
         text += ',';
         pressure.appendAt(text, sample->key);
-        text += afterGap ? ",after_gap\n" : ",ok\n";
+        text += afterGap ? ",after_gap," : ",ok,";
+        // Empty outside a time program.
+        if (const std::optional<double> planned = model.plan().flowAt(sample->key))
+            journal::appendPlainNumber(*planned, text);
+        text += ',';
+        if (const std::optional<int> step = model.plan().stepAt(sample->key))
+            appendDigits(text, *step, 1);
+        text += '\n';
         afterGap = false;
         if (text.size() >= kFlushBytes) {
             out.write(text);

@@ -50,6 +50,9 @@ void HistoryModel::add(const JournalEntry& entry)
     case JournalEntry::Kind::AlarmCleared:
     case JournalEntry::Kind::AlarmAcknowledged:
         break;
+    case JournalEntry::Kind::Program:
+        m_plan.add(entry, key, m_setFlow.valueAt(key));
+        break;
     }
     for (StepSeries* series : steps())
         series->extendTo(key);
@@ -118,6 +121,26 @@ void HistoryModel::forgetBefore(double key)
     for (StepSeries* series : steps())
         series->trimBefore(key);
     m_alarmMarks.trimBefore(key);
+    m_plan.trimBefore(key);
+}
+
+double HistoryModel::pumpedMl(double from, double to) const
+{
+    // Both are steps: between two neighbouring changes of either, the flow and the pump hold.
+    std::vector<double> keys{from};
+    for (const StepSeries* series : {&m_setFlow, &m_pumpRunning})
+        for (auto point = series->data()->constBegin(); point != series->data()->constEnd(); ++point)
+            if (point->key > from && point->key < to)
+                keys.push_back(point->key);
+    keys.push_back(to);
+    std::sort(keys.begin(), keys.end());
+    double ml = 0;
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        const double running = m_pumpRunning.valueAt(keys[i]).value_or(0);
+        const double flow = m_setFlow.valueAt(keys[i]).value_or(0);
+        ml += running * flow * (keys[i + 1] - keys[i]) / 60.0;
+    }
+    return ml;
 }
 
 int HistoryModel::utcOffsetAt(qint64 ms) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/alarm_marks.h"
+#include "history/program_plan.h"
 #include "history/sample_series.h"
 #include "history/step_series.h"
 #include "journal/journal_entry.h"
@@ -39,6 +40,11 @@ public:
     const StepSeries& lineDown() const { return m_lineDown; }
     // Each alarm raised, at its time.
     const AlarmMarks& alarmMarks() const { return m_alarmMarks; }
+    // The time programs' planned flow and their steps.
+    const ProgramPlan& plan() const { return m_plan; }
+    // The volume pumped between two keys, estimated from the set flow the pump confirmed over the
+    // time it was told to run (ml).
+    double pumpedMl(double from, double to) const;
 
     bool isEmpty() const { return !m_firstMs; }
     // The first entry's time, whatever its kind (elapsed times count from it), and the newest.
@@ -74,6 +80,7 @@ private:
     StepSeries m_timedRun;
     StepSeries m_lineDown;
     AlarmMarks m_alarmMarks;
+    ProgramPlan m_plan;
     std::optional<qint64> m_firstMs;
     qint64 m_lastMs = 0;
     std::vector<OffsetChange> m_offsets;

@@ -40,31 +40,53 @@ HistoryPlot::HistoryPlot(QWidget* parent)
     setMouseTracking(true); // the read-out follows the pointer without a button held
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     setPlottingHint(QCP::phFastPolylines);
-    QCPAxisRect* rect = axisRect();
-    rect->setRangeDrag(Qt::Horizontal | Qt::Vertical);
-    rect->setRangeZoom(Qt::Horizontal | Qt::Vertical);
-    rect->setRangeDragAxes({xAxis}, {yAxis, yAxis2});
-    rect->setRangeZoomAxes({xAxis}, {yAxis, yAxis2});
+
+    // Pressure above, flow below, their left and right edges in line.
+    QCPAxisRect* pressureRect = axisRect();
+    m_flowRect = new QCPAxisRect(this);
+    plotLayout()->addElement(1, 0, m_flowRect);
+    auto* edges = new QCPMarginGroup(this);
+    pressureRect->setMarginGroup(QCP::msLeft | QCP::msRight, edges);
+    m_flowRect->setMarginGroup(QCP::msLeft | QCP::msRight, edges);
+    m_timeAxis = m_flowRect->axis(QCPAxis::atBottom);
+    m_flowAxis = m_flowRect->axis(QCPAxis::atLeft);
+    for (QCPAxisRect* rect : {pressureRect, m_flowRect}) {
+        rect->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+        rect->setRangeZoom(Qt::Horizontal); // over a value axis, that axis zooms by itself
+    }
+    pressureRect->setRangeDragAxes({xAxis}, {yAxis});
+    pressureRect->setRangeZoomAxes({xAxis}, {});
+    m_flowRect->setRangeDragAxes({m_timeAxis}, {m_flowAxis});
+    m_flowRect->setRangeZoomAxes({m_timeAxis}, {});
 
     m_timeTicker->setDateTimeFormat(QStringLiteral("HH:mm:ss"));
     xAxis->setTicker(m_timeTicker);
-    xAxis->setLabel(QStringLiteral("时间"));
+    xAxis->setTickLabels(false);
+    m_timeAxis->setTicker(m_timeTicker);
+    m_timeAxis->setLabel(QStringLiteral("时间"));
     yAxis->setLabel(QStringLiteral("压力 (MPa)"));
-    yAxis2->setLabel(QStringLiteral("流量 (ml/min)"));
-    yAxis2->setVisible(true);
+    m_flowAxis->setLabel(QStringLiteral("流量 (ml/min)"));
+    // One time for both panes, whichever was moved.
+    connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), m_timeAxis, qOverload<const QCPRange&>(&QCPAxis::setRange));
+    connect(m_timeAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), xAxis, qOverload<const QCPRange&>(&QCPAxis::setRange));
 
-    // Spans sit on axes of their own, out of sight, where on (1) fills the chart's height, or
-    // for the timed run a band along its bottom.
+    // Spans sit on axes of their own, out of sight, where on (1) fills a pane's height, or for
+    // the timed run a band along its bottom.
     addLayer(QStringLiteral("spans"), layer(QStringLiteral("main")), limBelow);
-    m_pumpRunning = addSpanGraph(spanAxis(1), QColor(40, 170, 60, 45), QStringLiteral("泵运行"));
-    m_timedRun = addSpanGraph(spanAxis(kTimedRunBand), QColor(30, 90, 220, 150), QStringLiteral("定时运行"));
-    m_lineDown = addSpanGraph(spanAxis(1), QColor(120, 120, 120, 90), QStringLiteral("断线或无应答"));
+    addSpans(pressureRect, xAxis, true);
+    addSpans(m_flowRect, m_timeAxis, false);
+    m_oddSteps = addSpanGraph(m_timeAxis, spanAxis(m_flowRect, 1), QColor(150, 90, 200, 35), QStringLiteral("程序步"));
+    m_evenSteps = addSpanGraph(m_timeAxis, spanAxis(m_flowRect, 1), QColor(150, 90, 200, 70), QString());
+    m_evenSteps->removeFromLegend();
 
     m_pressure = addGraph(xAxis, yAxis);
     m_pressure->setName(QStringLiteral("压力"));
     m_pressure->setPen(linePen(QColor(210, 0, 0), Qt::SolidLine));
-    m_setPressure = addStepGraph(yAxis, QColor(230, 120, 0), QStringLiteral("设定压力"));
-    m_setFlow = addStepGraph(yAxis2, QColor(0, 70, 200), QStringLiteral("设定流量"));
+    m_setPressure = addStepGraph(xAxis, yAxis, QColor(230, 120, 0), QStringLiteral("设定压力"));
+    m_setFlow = addStepGraph(m_timeAxis, m_flowAxis, QColor(0, 70, 200), QStringLiteral("设定流量"));
+    m_plannedFlow = addGraph(m_timeAxis, m_flowAxis);
+    m_plannedFlow->setName(QStringLiteral("计划流量"));
+    m_plannedFlow->setPen(linePen(QColor(150, 60, 200), Qt::SolidLine));
     m_alarmMarks = addAlarmGraph();
 
     // The legend in a row of its own above the chart, where it hides no data.
@@ -77,30 +99,44 @@ HistoryPlot::HistoryPlot(QWidget* parent)
     plotLayout()->setRowStretchFactor(0, 0.001);
 
     connect(this, &QCustomPlot::mousePress, this, &HistoryPlot::chooseDragOrZoom);
-    for (QCPAxis* axis : {xAxis, yAxis, yAxis2})
+    connect(this, &QCustomPlot::beforeReplot, this, &HistoryPlot::placeProgramSteps);
+    for (QCPAxis* axis : {xAxis, yAxis, m_flowAxis})
         connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &HistoryPlot::rangeChanged);
 }
 
-QCPAxis* HistoryPlot::spanAxis(double height)
+void HistoryPlot::addSpans(QCPAxisRect* rect, QCPAxis* keyAxis, bool inLegend)
 {
-    QCPAxis* axis = axisRect()->addAxis(QCPAxis::atRight);
+    const auto span = [&](QList<QCPGraph*>& graphs, double height, const QColor& colour, const QString& name) {
+        QCPGraph* graph = addSpanGraph(keyAxis, spanAxis(rect, height), colour, name);
+        if (!inLegend)
+            graph->removeFromLegend();
+        graphs << graph;
+    };
+    span(m_pumpRunning, 1, QColor(40, 170, 60, 45), QStringLiteral("泵运行"));
+    span(m_timedRun, kTimedRunBand, QColor(30, 90, 220, 150), QStringLiteral("定时运行"));
+    span(m_lineDown, 1, QColor(120, 120, 120, 90), QStringLiteral("断线或无应答"));
+}
+
+QCPAxis* HistoryPlot::spanAxis(QCPAxisRect* rect, double height)
+{
+    QCPAxis* axis = rect->addAxis(QCPAxis::atRight);
     axis->setVisible(false);
     axis->setRange(0, 1 / height);
     return axis;
 }
 
-QCPGraph* HistoryPlot::addStepGraph(QCPAxis* valueAxis, const QColor& colour, const QString& name)
+QCPGraph* HistoryPlot::addStepGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, const QColor& colour, const QString& name)
 {
-    QCPGraph* graph = addGraph(xAxis, valueAxis);
+    QCPGraph* graph = addGraph(keyAxis, valueAxis);
     graph->setName(name);
     graph->setLineStyle(QCPGraph::lsStepLeft);
     graph->setPen(linePen(colour, Qt::DashLine));
     return graph;
 }
 
-QCPGraph* HistoryPlot::addSpanGraph(QCPAxis* valueAxis, const QColor& colour, const QString& name)
+QCPGraph* HistoryPlot::addSpanGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, const QColor& colour, const QString& name)
 {
-    QCPGraph* graph = addGraph(xAxis, valueAxis);
+    QCPGraph* graph = addGraph(keyAxis, valueAxis);
     graph->setName(name);
     graph->setLayer(QStringLiteral("spans"));
     graph->setLineStyle(QCPGraph::lsStepLeft);
@@ -111,10 +147,10 @@ QCPGraph* HistoryPlot::addSpanGraph(QCPAxis* valueAxis, const QColor& colour, co
 
 QCPGraph* HistoryPlot::addAlarmGraph()
 {
-    QCPAxis* axis = axisRect()->addAxis(QCPAxis::atRight);
+    QCPAxis* axis = m_flowRect->addAxis(QCPAxis::atRight);
     axis->setVisible(false);
     axis->setRange(-kAlarmMarkLift, 1 - kAlarmMarkLift);
-    QCPGraph* graph = addGraph(xAxis, axis);
+    QCPGraph* graph = addGraph(m_timeAxis, axis);
     graph->setName(QStringLiteral("报警"));
     graph->setLineStyle(QCPGraph::lsNone);
     const QColor red(220, 0, 0);
@@ -128,10 +164,48 @@ void HistoryPlot::show(const HistoryModel& model)
     m_pressure->setData(model.pressure());
     m_setPressure->setData(model.setPressure().data());
     m_setFlow->setData(model.setFlow().data());
-    m_pumpRunning->setData(model.pumpRunning().data());
-    m_lineDown->setData(model.lineDown().data());
-    m_timedRun->setData(model.timedRun().data());
+    m_plannedFlow->setData(model.plan().flow());
+    for (int pane = 0; pane < 2; ++pane) {
+        m_pumpRunning[pane]->setData(model.pumpRunning().data());
+        m_lineDown[pane]->setData(model.lineDown().data());
+        m_timedRun[pane]->setData(model.timedRun().data());
+    }
     m_alarmMarks->setData(model.alarmMarks().data());
+    placeProgramSteps();
+}
+
+void HistoryPlot::placeProgramSteps()
+{
+    // Rebuilt when the steps changed; a program has at most a thousand.
+    const std::vector<ProgramPlan::Step> none;
+    const std::vector<ProgramPlan::Step>& steps = m_model ? m_model->plan().steps() : none;
+    const std::pair<size_t, double> shown{steps.size(), steps.empty() ? 0.0 : steps.back().to};
+    if (shown == m_stepsShown && !steps.empty() == !m_stepLabels.isEmpty())
+        return;
+    m_stepsShown = shown;
+    m_oddSteps->data()->clear();
+    m_evenSteps->data()->clear();
+    for (QCPItemText* label : std::as_const(m_stepLabels))
+        removeItem(label);
+    m_stepLabels.clear();
+    for (const ProgramPlan::Step& step : steps) {
+        QCPGraph* graph = step.number % 2 ? m_oddSteps : m_evenSteps;
+        graph->addData(step.from, 1);
+        graph->addData(step.to, 0);
+        auto* label = new QCPItemText(this);
+        label->setClipAxisRect(m_flowRect);
+        label->setClipToAxisRect(true);
+        label->position->setAxes(m_timeAxis, m_flowAxis);
+        label->position->setTypeX(QCPItemPosition::ptPlotCoords);
+        label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        label->position->setAxisRect(m_flowRect);
+        label->position->setCoords(step.from, 0.02);
+        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setText(QStringLiteral("第 %1 步").arg(step.number));
+        label->setFont(QFont(font().family(), 8));
+        label->setColor(QColor(110, 40, 160));
+        m_stepLabels << label;
+    }
 }
 
 QCPRange HistoryPlot::keys() const
@@ -188,6 +262,30 @@ bool HistoryPlot::event(QEvent* event)
     return true;
 }
 
+void HistoryPlot::wheelEvent(QWheelEvent* event)
+{
+    // Over a value axis that axis alone; anywhere else over a pane, time, about the pointer.
+    const QPointF pos = event->position();
+    QCPAxis* axis = nullptr;
+    for (QCPAxis* valueAxis : {yAxis, m_flowAxis}) {
+        const double distance = valueAxis->selectTest(pos, false);
+        if (distance >= 0 && distance < selectionTolerance())
+            axis = valueAxis;
+    }
+    if (!axis && (axisRect()->rect().contains(pos.toPoint()) || m_flowRect->rect().contains(pos.toPoint())))
+        axis = m_timeAxis;
+    if (!axis) {
+        event->ignore();
+        return;
+    }
+    const double steps = event->angleDelta().y() / 120.0;
+    const double factor = std::pow(axisRect()->rangeZoomFactor(Qt::Horizontal), steps);
+    const double at = axis->orientation() == Qt::Horizontal ? axis->pixelToCoord(pos.x()) : axis->pixelToCoord(pos.y());
+    axis->scaleRange(factor, at);
+    replot(rpQueuedReplot);
+    event->accept();
+}
+
 void HistoryPlot::fitValues(QCPRange keys)
 {
     if (!m_model)
@@ -217,7 +315,7 @@ void HistoryPlot::fitValues(QCPRange keys)
             axis->setRange(padded(*values, least));
     };
     fit(yAxis, {{m_pressure, nullptr}, {m_setPressure, &m_model->setPressure()}}, 0.05, false);
-    fit(yAxis2, {{m_setFlow, &m_model->setFlow()}}, 0.5, true);
+    fit(m_flowAxis, {{m_setFlow, &m_model->setFlow()}, {m_plannedFlow, nullptr}}, 0.5, true);
 }
 
 void HistoryPlot::chooseDragOrZoom(QMouseEvent* event)

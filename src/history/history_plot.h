@@ -4,9 +4,11 @@
 
 class HistoryModel;
 
-// The history's chart: pressure and the set values over clock time, the pump's runs, timed runs
-// and the line's gaps as shaded spans. Zoomed by the wheel (over an axis: that axis alone) and
-// Ctrl + drag of a rectangle, panned by dragging.
+// The history's chart, two panes on one time axis: pressure (current, and the set limit) above,
+// flow (the set flow the pump confirmed, and a time program's planned flow with its steps as
+// labelled spans) below, each scaled to its own data; the pump's runs, timed runs and the line's
+// gaps as shaded spans. The wheel over a pane zooms time, over a value axis that axis alone;
+// Ctrl + drag of a rectangle zooms, dragging pans.
 class HistoryPlot : public QCustomPlot {
     Q_OBJECT
 public:
@@ -29,24 +31,36 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void fitValues(QCPRange keys);
+    void addSpans(QCPAxisRect* rect, QCPAxis* keyAxis, bool inLegend);
+    void placeProgramSteps();
     void chooseDragOrZoom(QMouseEvent* event);
     void rangeChanged();
-    QCPAxis* spanAxis(double height);
-    QCPGraph* addStepGraph(QCPAxis* valueAxis, const QColor& colour, const QString& name);
-    QCPGraph* addSpanGraph(QCPAxis* valueAxis, const QColor& colour, const QString& name);
+    QCPAxis* spanAxis(QCPAxisRect* rect, double height);
+    QCPGraph* addStepGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, const QColor& colour, const QString& name);
+    QCPGraph* addSpanGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, const QColor& colour, const QString& name);
     QCPGraph* addAlarmGraph();
 
     const HistoryModel* m_model = nullptr;
     QSharedPointer<QCPAxisTickerDateTime> m_timeTicker;
+    QCPAxisRect* m_flowRect;
+    QCPAxis* m_timeAxis; // the flow pane's, which shows the times; the pressure pane's follows it
+    QCPAxis* m_flowAxis;
     QCPGraph* m_pressure;
     QCPGraph* m_setPressure;
     QCPGraph* m_setFlow;
-    QCPGraph* m_pumpRunning;
-    QCPGraph* m_timedRun;
-    QCPGraph* m_lineDown;
+    QCPGraph* m_plannedFlow;
+    // Each span in both panes.
+    QList<QCPGraph*> m_pumpRunning;
+    QList<QCPGraph*> m_timedRun;
+    QList<QCPGraph*> m_lineDown;
+    QCPGraph* m_oddSteps;
+    QCPGraph* m_evenSteps;
+    QList<QCPItemText*> m_stepLabels;
+    std::pair<size_t, double> m_stepsShown{0, 0.0}; // how many steps are drawn, and where the last ends
     QCPGraph* m_alarmMarks;
     bool m_placing = false;
 };

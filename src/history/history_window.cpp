@@ -261,5 +261,7 @@ void HistoryWindow::showReadout(QMouseEvent* event)
 {
     if (!m_shown)
         return;
-    m_readout->setText(history::readoutAt(*m_shown, m_plot->xAxis->pixelToCoord(event->position().x())));
+    const QCPRange view = m_plot->keys();
+    m_readout->setText(
+        history::readoutAt(*m_shown, m_plot->xAxis->pixelToCoord(event->position().x()), view.lower, view.upper));
 }

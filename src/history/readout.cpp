@@ -14,7 +14,7 @@ QString valueText(std::optional<double> value, const char* unit)
 
 } // namespace
 
-QString readoutAt(const HistoryModel& model, double key)
+QString readoutAt(const HistoryModel& model, double key, double viewFrom, double viewTo)
 {
     const SampleSeries& samples = *model.pressure();
     if (samples.isEmpty())
@@ -25,10 +25,14 @@ QString readoutAt(const HistoryModel& model, double key)
         --after;
     const qint64 ms = HistoryModel::msOf(after->key);
     const QDateTime time = model.localTime(ms);
-    return QStringLiteral("%1    压力 %2    设定流量 %3    设定压力 %4")
-        .arg(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), valueText(after->value, "MPa"),
-             valueText(model.setFlow().valueAt(after->key), "ml/min"),
-             valueText(model.setPressure().valueAt(after->key), "MPa"));
+    QString text = QStringLiteral("%1    压力 %2    设定流量 %3    设定压力 %4")
+                       .arg(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), valueText(after->value, "MPa"),
+                            valueText(model.setFlow().valueAt(after->key), "ml/min"),
+                            valueText(model.setPressure().valueAt(after->key), "MPa"));
+    if (const std::optional<int> step = model.plan().stepAt(key))
+        text += QStringLiteral("    第 %1 步 计划流量 %2").arg(*step).arg(valueText(model.plan().flowAt(key), "ml/min"));
+    // An estimate from the set flow: what the pump was told, not what a balance would weigh.
+    return text + QStringLiteral("    泵出 %1 ml").arg(QString::number(model.pumpedMl(viewFrom, viewTo), 'f', 1));
 }
 
 } // namespace history

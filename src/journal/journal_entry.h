@@ -9,15 +9,17 @@
 // file and as read back from it. The live history and a journal loaded from disk both arrive
 // as entries, so the history window treats them alike.
 struct JournalEntry {
-    enum class Kind { Reply, Sent, Link, Run, Alarm, AlarmCleared, AlarmAcknowledged };
+    enum class Kind { Reply, Sent, Link, Run, Alarm, AlarmCleared, AlarmAcknowledged, Program };
 
     qint64 atMs = 0;          // milliseconds since the epoch (UTC)
     int utcOffsetSeconds = 0; // the local offset the time was (or is to be) written with
     Kind kind = Kind::Reply;
     QByteArray pump;          // Reply and Sent: the frame's pump number field; empty otherwise
     QByteArray code;          // Reply/Sent: the code letter; Link: opened|lost|back|stale|fresh;
-                              // Run: start|pause|continue|stop|finished; Alarm*: the alarm's kind
+                              // Run: start|pause|continue|stop|finished; Alarm*: the alarm's kind;
+                              // Program: start|step|hold|continue|pause|stop|finished
     std::optional<double> value;
     QString text;             // Reply/Sent: the frame; Link: the device ("device: reason" for lost);
-                              // Alarm*: the alarm's message
+                              // Alarm*: the alarm's message; Program: the file (start), the step's
+                              // line (step), the hold's cause (hold), what ended it (stop)
 };

@@ -17,9 +17,9 @@ namespace {
 
 constexpr int kColumns = 6;
 
-constexpr std::array<std::string_view, 7> kKindNames = {"reply", "sent", "link", "run", "alarm", "alarm_cleared",
-                                                        "alarm_acknowledged"};
-static_assert(kKindNames.size() == size_t(JournalEntry::Kind::AlarmAcknowledged) + 1);
+constexpr std::array<std::string_view, 8> kKindNames = {"reply", "sent", "link", "run", "alarm", "alarm_cleared",
+                                                        "alarm_acknowledged", "program"};
+static_assert(kKindNames.size() == size_t(JournalEntry::Kind::Program) + 1);
 
 bool needsQuotes(QByteArrayView field)
 {
