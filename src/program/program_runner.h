@@ -1,0 +1,149 @@
+#pragma once
+
+#include "alarms/alarm.h"
+#include "link/frames.h"
+#include "program/program_events.h"
+#include "program/program_step.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class CommandSink;
+class ProgramClock;
+
+// Carries out a program on a monotonic clock. Every planned instant is counted from the start
+// (moved on only by the time held), and the timer is armed afresh for the next one, so a long
+// program does not drift. It holds while the line is down or a setpoint it wrote is not
+// confirmed, and ends on any stop frame that someone else writes.
+class ProgramRunner : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Idle, Running, Held, Paused };
+
+    // A ramp writes its flow no more often than this, in program time.
+    static constexpr qint64 kRampWriteGapMs = 1'500;
+    // The longest the timer sleeps before it looks again.
+    static constexpr qint64 kLongestWaitMs = 60'000;
+
+    // sink writes the setpoints and the run frame; stops every stop frame, so that one the line
+    // cannot take now is kept for its return (the automatic stop). pumpNumber is the number
+    // setpoint frames address; confirmedFlow the flow the pump last confirmed, where a first
+    // ramp starts.
+    ProgramRunner(ProgramClock& clock, CommandSink& sink, CommandSink& stops, std::function<qint64()> pumpNumber,
+                  std::function<std::optional<double>()> confirmedFlow, QObject* parent = nullptr);
+
+    // The operator's commands. start writes the first step's pressure limit (when it gives one),
+    // flow and run; false when nothing went out (the refusal is told by the link's listeners) or
+    // a program runs already.
+    bool start(const program::Program& program, const QString& name);
+    // Holds by hand and writes stop.
+    void pause();
+    // After a pause: the setpoints and run, then on. After an alarm's hold: the setpoints, then
+    // on. False when there is nothing to resume or the line is still down.
+    bool resume();
+    // Ends the program and writes stop.
+    void stop();
+    // Whether the pump keeps running at the program's end instead of being stopped.
+    void setKeepRunning(bool keep) { m_keepRunning = keep; }
+
+    // What happened on the line. lost and stale hold; the first reply after the line is opened,
+    // back or fresh goes on by itself, first writing the current setpoints.
+    void lineLost();
+    void lineStale();
+    void replyAfterLineBack();
+    // Holds when the alarm is about a setpoint this program wrote last (flow or pressure).
+    void alarmRaised(AlarmKind kind);
+    // A flow or pressure frame that another sender wrote: its alarms are no longer the program's.
+    void setpointWrittenByOthers(frames::Code code);
+    // A stop frame that another sender wrote ends a running program.
+    void stopFrameWrittenByOthers(program::StopCause cause);
+
+    // The timer's timeout: writes what is due by now, then waits for the next planned instant.
+    void tick();
+
+    State state() const;
+    bool isRunning() const { return m_active; }
+    bool canResume() const { return m_active && !m_lineHold && (m_alarmHold || m_paused); }
+    const program::Program& program() const { return m_program; }
+    // 0-based; the step in force, or the last one after the end.
+    qsizetype stepIndex() const { return m_step; }
+    // Program time: since the start, less the time held.
+    qint64 elapsedMs() const;
+    qint64 msLeftInStep() const;
+    qint64 msLeftInProgram() const;
+    // Where a first ramp starts: for a running program, what it started from.
+    double startFlow() const;
+    // Wall-clock times: when the program started, and now.
+    qint64 startedAtMs() const { return m_startedAtMs; }
+    qint64 epochNowMs() const;
+    // The monotonic instant of the next write or step that is planned; nothing while the clock
+    // stands still.
+    std::optional<qint64> nextWakeMs() const;
+
+signals:
+    void happened(const program::Event& event);
+    // The state or the step changed.
+    void stateChanged();
+
+private:
+    struct Outcome {
+        int written = 0;
+        bool all = true;
+    };
+
+    Outcome writeSetpoints();
+    bool writeFlow(double flow);
+    bool writePressure(double pressure);
+    bool send(CommandSink& sink, const QByteArray& frame);
+    bool write(const QByteArray& frame, frames::Code code);
+
+    void catchUp(qint64 t);
+    void beginStep(qsizetype index);
+    void finish();
+    void writeRamp(qint64 t);
+    qint64 nextPlannedMs() const;
+    void arm();
+
+    void holdFor(bool& flag, std::string_view cause);
+    void stopClock(std::optional<std::string_view> holdCause);
+    bool goOn();
+    void end();
+    void announce(program::Change change, int step = 0, const QString& text = QString());
+    void notifyIfChanged(State before, qsizetype stepBefore);
+
+    ProgramClock& m_clock;
+    CommandSink& m_sink;
+    CommandSink& m_stops;
+    std::function<qint64()> m_pumpNumber;
+    std::function<std::optional<double>()> m_confirmedFlow;
+    QTimer m_timer;
+
+    program::Program m_program;
+    double m_startFlow = 0;
+    qsizetype m_step = 0;
+    bool m_active = false;
+    bool m_keepRunning = false;
+
+    // The program's clock: program time is now less the origin while it runs, and stands at
+    // m_heldAtMs while it does not.
+    bool m_clockRunning = false;
+    qint64 m_originMs = 0;
+    qint64 m_heldAtMs = 0;
+    qint64 m_startedAtMs = 0;
+
+    bool m_lineHold = false;
+    bool m_alarmHold = false;
+    bool m_paused = false;
+    bool m_runWanted = false; // the run frame is still to be written
+
+    // What the program last wrote (the "00.0" texts), and whether it wrote each letter last.
+    QString m_flowText;
+    QString m_pressureText;
+    qint64 m_flowWrittenAtMs = 0; // program time
+    bool m_flowIsOurs = false;
+    bool m_pressureIsOurs = false;
+    bool m_writing = false; // inside our own write: a stop frame heard now is ours
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+// What the operator reads about programs, in one place: the window's boxes and the timed run's
+// refusal, which its owner shows.
+namespace program::texts {
+
+inline QString title()
+{
+    return QStringLiteral("运行程序");
+}
+// A program never saved, or changed since it was opened or saved.
+inline QString unsaved()
+{
+    return QStringLiteral("未保存");
+}
+// 定时(T) > 开始 or 继续 while a program runs.
+inline QString programRuns()
+{
+    return QStringLiteral("程序运行中，不能开始定时运行");
+}
+// 开始 in the program window while a timed run is on.
+inline QString timedRunOn()
+{
+    return QStringLiteral("定时运行中，不能开始程序");
+}
+inline QString fileLine(int line, const QString& reason)
+{
+    return QStringLiteral("程序文件第 %1 行：%2").arg(line).arg(reason);
+}
+inline QString fileUnreadable(const QString& reason)
+{
+    return QStringLiteral("程序文件无法读取：%1").arg(reason);
+}
+inline QString fileUnwritable(const QString& reason)
+{
+    return QStringLiteral("程序文件无法保存：%1").arg(reason);
+}
+inline QString tableRow(int row, const QString& reason)
+{
+    return QStringLiteral("第 %1 行：%2").arg(row).arg(reason);
+}
+inline QString noSteps()
+{
+    return QStringLiteral("程序中没有步骤");
+}
+
+} // namespace program::texts

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "program/program_events.h"
+#include "program/program_step.h"
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class Dialogs;
+class ProgramPreview;
+class ProgramRunner;
+class PumpedVolume;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class StepTable;
+
+// 运行程序: the table of steps, its file, the preview of the plan, and the commands that carry it
+// out through the runner, with its progress while it runs. The owner makes one and shows it.
+class ProgramWindow : public QWidget {
+    Q_OBJECT
+public:
+    // timedRunOn: whether a timed run is on, which 开始 must not overlap.
+    ProgramWindow(ProgramRunner& runner, const PumpedVolume& volume, Dialogs& dialogs,
+                  std::function<bool()> timedRunOn, QWidget* parent = nullptr);
+
+    void present();
+    // What 打开… does once a file is chosen; false when it was refused (and the operator told).
+    bool openFile(const QString& path);
+
+private:
+    void newProgram();
+    void open();
+    void save();
+    void start();
+    void tableEdited();
+    void runnerChanged();
+    void runnerHappened(const program::Event& event);
+    void showPlan();
+    void showProgress();
+    // The table's program, or the operator told why there is none.
+    std::optional<program::Program> checkedProgram();
+    QString programName() const;
+    QPushButton* addButton(const QString& name, const QString& caption);
+
+    ProgramRunner& m_runner;
+    const PumpedVolume& m_volume;
+    Dialogs& m_dialogs;
+    std::function<bool()> m_timedRunOn;
+
+    StepTable* m_table;
+    ProgramPreview* m_preview;
+    QLabel* m_problem;
+    QLabel* m_totals;
+    QLabel* m_progress;
+    QCheckBox* m_keepRunning;
+    QPushButton* m_new;
+    QPushButton* m_open;
+    QPushButton* m_save;
+    QPushButton* m_start;
+    QPushButton* m_pause;
+    QPushButton* m_continue;
+    QPushButton* m_stop;
+    QTimer m_progressTimer;
+
+    QString m_path;      // the file last opened or saved
+    bool m_edited = false; // the table differs from m_path's contents
+    QString m_folder;
+    std::optional<qint64> m_endedAtMs;
+};
