@@ -151,3 +151,15 @@ void RunLog::alarmEvent(const alarms::Event& event)
     entry.text = withoutControls(event.message);
     emit this->entry(entry);
 }
+
+void RunLog::programEvent(const program::Event& event)
+{
+    JournalEntry entry = entryAt(event.atMs, JournalEntry::Kind::Program);
+    const std::string_view code = program::changeCode(event.change);
+    entry.code = QByteArray(code.data(), qsizetype(code.size()));
+    if (event.change == program::Change::Step || event.change == program::Change::Hold
+        || event.change == program::Change::Continue)
+        entry.value = event.step;
+    entry.text = withoutControls(event.text);
+    emit this->entry(entry);
+}

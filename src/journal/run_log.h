@@ -4,6 +4,7 @@
 #include "journal/journal_entry.h"
 #include "journal/local_time.h"
 #include "link/pump_events.h"
+#include "program/program_events.h"
 #include "runtimer/run_events.h"
 
 #include <QObject>
@@ -20,6 +21,7 @@ public:
     void lineChanged(const pump::LineEvent& event);
     void runStep(const run::Event& event);
     void alarmEvent(const alarms::Event& event);
+    void programEvent(const program::Event& event);
 
 signals:
     void entry(const JournalEntry& entry);

@@ -18,6 +18,12 @@
 #include "link/port_connection.h"
 #include "link/pump_link.h"
 #include "panel/about_window.h"
+#include "program/program_clock.h"
+#include "program/program_listener.h"
+#include "program/program_runner.h"
+#include "program/program_texts.h"
+#include "program/program_window.h"
+#include "program/pumped_volume.h"
 #include "panel/key_button.h"
 #include "panel/keypad.h"
 #include "panel/menus.h"
@@ -107,8 +113,15 @@ void MainWindow::makeHandlers()
     m_promptWriter = writer(pump::Origin::Prompt);
     m_runStopWriter = writer(pump::Origin::RunStop);
     m_timedRunWriter = writer(pump::Origin::TimedRun);
+    m_programWriter = writer(pump::Origin::Program);
     m_automaticStop = new AutomaticStop(*m_pumpLink, pump::Origin::AutoStop, this);
     m_alarms = new PumpAlarms(this);
+    m_programClock = std::make_unique<SteadyClock>();
+    m_pumpedVolume = std::make_unique<PumpedVolume>();
+    m_programRunner = new ProgramRunner(
+        *m_programClock, *m_programWriter, *m_automaticStop, [this] { return qint64(m_pumpSelection.Set_Pump_NO); },
+        [volume = m_pumpedVolume.get()] { return volume->confirmedFlow(); }, this);
+    m_programListener = std::make_unique<ProgramListener>(*m_programRunner);
 
     m_keypad = std::make_unique<Keypad>(*m_controls.LsetF, *m_controls.LsetP, *m_controls.LSetState,
                                         m_pumpSelection, *m_keypadWriter, m_dialogs);
@@ -142,6 +155,8 @@ void MainWindow::wireLink()
         m_valueLabels->replyApplied(reply);
         m_savelist.replyApplied(reply);
         m_trendChart->replyApplied(reply);
+        m_pumpedVolume->replyApplied(reply);
+        m_programListener->replyApplied(reply);
     });
     connect(link, &PumpLink::lineChanged, this, [this](const pump::LineEvent& event) {
         m_valueLabels->lineChanged(event);
@@ -151,10 +166,13 @@ void MainWindow::wireLink()
         m_messages->lineChanged(event);
         m_statusFields->lineChanged(event);
         m_alarms->lineChanged(event);
+        m_programListener->lineChanged(event);
     });
     connect(link, &PumpLink::frameWritten, this, [this](const pump::Written& written) {
         m_statusFields->frameWritten(written);
         m_alarms->frameWritten(written);
+        m_pumpedVolume->frameWritten(written);
+        m_programListener->frameWritten(written);
     });
     connect(m_alarms, &PumpAlarms::confirmationChanged, this, [this] { m_valueLabels->refresh(); });
     // In the tick, before its poll frame: the third poll after a setpoint finds it unconfirmed.
@@ -202,10 +220,20 @@ void MainWindow::wireOperatorCommands()
 
 void MainWindow::wireRunTimer()
 {
+    // A timed run and a program would both drive the pump: neither starts while the other runs.
+    const auto unlessProgramRuns = [this](void (RunTimer::*command)()) {
+        return [this, command] {
+            if (m_programRunner->isRunning())
+                m_dialogs.message(program::texts::programRuns(), program::texts::title());
+            else
+                (m_runTimer->*command)();
+        };
+    };
     connect(m_menus->item("stset"), &QAction::triggered, m_runTimer, &RunTimer::set);
-    connect(m_menus->item("ststart"), &QAction::triggered, m_runTimer, &RunTimer::start);
+    connect(m_menus->item("ststart"), &QAction::triggered, this, unlessProgramRuns(&RunTimer::start));
     connect(m_menus->item("stzanting"), &QAction::triggered, m_runTimer, &RunTimer::pause);
-    connect(m_menus->item("stcontiune"), &QAction::triggered, m_runTimer, &RunTimer::resume);
+    connect(m_menus->item("stcontiune"), &QAction::triggered, this, unlessProgramRuns(&RunTimer::resume));
+    connect(m_menus->item("program"), &QAction::triggered, this, &MainWindow::showProgram);
     connect(m_menus->item("stend"), &QAction::triggered, m_runTimer, &RunTimer::end);
     connect(m_runClockTimer, &QTimer::timeout, m_runTimer, &RunTimer::tick);
 }
@@ -231,6 +259,7 @@ void MainWindow::wireJournal()
     connect(m_pumpLink, &PumpLink::lineChanged, m_runLog, &RunLog::lineChanged);
     connect(m_runTimer, &RunTimer::stepped, m_runLog, &RunLog::runStep);
     connect(&m_alarms->list(), &AlarmList::journalEvent, m_runLog, &RunLog::alarmEvent);
+    connect(m_programRunner, &ProgramRunner::happened, m_runLog, &RunLog::programEvent);
     connect(m_runLog, &RunLog::entry, m_journalWriter, &JournalWriter::add);
     // Last of the line's listeners: everyone has heard the line is open again, and the journal
     // has its line, before a kept stop goes out as the first frame.
@@ -272,6 +301,8 @@ void MainWindow::wireAlarms()
         m_messages->badAlarmSetting(problem);
     applyAlarmSettings(loaded.settings);
     connect(m_alarmStatus, &AlarmStatus::clicked, this, &MainWindow::showAlarms);
+    connect(&m_alarms->list(), &AlarmList::raised, this,
+            [this](const Alarm& alarm) { m_programListener->alarmRaised(alarm); });
     connect(m_menus->item("alarmList"), &QAction::triggered, this, &MainWindow::showAlarms);
     connect(m_menus->item("alarmSettings"), &QAction::triggered, this, &MainWindow::editAlarmSettings);
 }
@@ -303,6 +334,14 @@ void MainWindow::applyAlarmSettings(const AlarmSettings& settings)
 {
     m_alarms->setSettings(settings);
     m_beeper->setSound(settings.sound);
+}
+
+void MainWindow::showProgram()
+{
+    if (!m_programWindow)
+        m_programWindow = new ProgramWindow(*m_programRunner, *m_pumpedVolume, m_dialogs,
+                                            [timer = m_runTimer] { return timer->isOn(); }, this);
+    m_programWindow->present();
 }
 
 void MainWindow::showHistory()

@@ -20,6 +20,11 @@ class Keypad;
 class Menus;
 class OperatorMessages;
 class PortConnection;
+class ProgramClock;
+class ProgramListener;
+class ProgramRunner;
+class ProgramWindow;
+class PumpedVolume;
 class PumpAlarms;
 struct AlarmSettings;
 class PumpLink;
@@ -67,6 +72,7 @@ private:
     void wireJournal();
     void wireAlarms();
     void showAlarms();
+    void showProgram();
     void editAlarmSettings();
     void applyAlarmSettings(const AlarmSettings& settings);
     void popup(const QPoint& globalPosition);
@@ -97,11 +103,19 @@ private:
     std::unique_ptr<CommandWriter> m_promptWriter;
     std::unique_ptr<CommandWriter> m_runStopWriter;
     std::unique_ptr<CommandWriter> m_timedRunWriter;
+    std::unique_ptr<CommandWriter> m_programWriter;
     AutomaticStop* m_automaticStop = nullptr; // the stops the panel sends by itself
     PumpAlarms* m_alarms = nullptr;
     AlarmStatus* m_alarmStatus = nullptr; // alarmStatus in the status bar
     AlarmBeeper* m_beeper = nullptr;
     AlarmWindow* m_alarmWindow = nullptr; // made when first shown
+    // Time programs: the runner on its monotonic clock, the volume pumped, the window made when
+    // first shown.
+    std::unique_ptr<ProgramClock> m_programClock;
+    std::unique_ptr<PumpedVolume> m_pumpedVolume;
+    ProgramRunner* m_programRunner = nullptr;
+    std::unique_ptr<ProgramListener> m_programListener;
+    ProgramWindow* m_programWindow = nullptr;
 
     std::unique_ptr<Keypad> m_keypad;
     std::unique_ptr<ValueLabels> m_valueLabels;

@@ -38,6 +38,8 @@ const Entry kEntries[] = {
     {Kind::Item, "operation", "stzanting", "暂停"},
     {Kind::Item, "operation", "stcontiune", "继续"},
     {Kind::Item, "operation", "stend", "结束"},
+    {Kind::Separator, "settime", nullptr, nullptr},
+    {Kind::Item, "settime", "program", "运行程序…"},
     {Kind::BarMenu, nullptr, "Pump", "泵(O)"},
     {Kind::Item, "Pump", "run", "运行"},
     {Kind::Item, "Pump", "stop", "停止"},

@@ -41,6 +41,7 @@ void RunTimer::start()
     if (!m_sink.send(frames::kRun))
         return;
     m_tset = 0;
+    m_on = true;
     m_clockTimer.start();
     // The captions keep the last run's time until the first tick.
     showClock(true);
@@ -61,6 +62,7 @@ void RunTimer::resume()
     if (!m_sink.send(frames::kRun))
         return;
     // Counts on from the paused count; tset is left alone.
+    m_on = true;
     m_clockTimer.start();
     announce(run::Step::Continue, m_tset);
 }
@@ -68,6 +70,7 @@ void RunTimer::resume()
 void RunTimer::end()
 {
     m_timeset = 0.0;
+    m_on = false;
     m_clockTimer.stop();
     m_sink.send(frames::kStop);
     showClock(false);
@@ -86,6 +89,7 @@ void RunTimer::tick()
     // The run is over at this tick, whether the stop goes out now or is kept for the line's return.
     m_clockTimer.stop();
     m_tset = 0;
+    m_on = false;
     m_automatic.send(frames::kStop);
     announce(run::Step::Finished, elapsed, atMs);
 }

@@ -42,6 +42,8 @@ public:
     qint32 tset() const { return m_tset; }
     // The set time, in minutes.
     double timeset() const { return m_timeset; }
+    // On from start (or continue) until end or the set time, paused or not.
+    bool isOn() const { return m_on; }
 
 signals:
     void stepped(const run::Event& event);
@@ -57,4 +59,5 @@ private:
     Dialogs& m_dialogs;
     qint32 m_tset = 0;
     double m_timeset = 0.0;
+    bool m_on = false;
 };
