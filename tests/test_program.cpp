@@ -674,7 +674,13 @@ void TestProgram::windowStartsSavesAndShowsProgress()
     child<QPushButton>(window, "programPause")->click();
     QCOMPARE(child<QLabel>(window, "programProgress")->text(),
              QStringLiteral("第 2/2 步　本步剩余 0:01:30　程序剩余 0:01:30　已泵出 9.0 ml　已暂停"));
-    QVERIFY(child<QPushButton>(window, "programContinue")->isEnabled());
+    auto* resume = child<QPushButton>(window, "programContinue");
+    QVERIFY(resume->isEnabled());
+    // The line down while paused: 继续 waits for its return.
+    rig.runner.lineLost();
+    QVERIFY(!resume->isEnabled());
+    rig.runner.replyAfterLineBack();
+    QVERIFY(resume->isEnabled());
     child<QPushButton>(window, "programStop")->click();
     QCOMPARE(rig.events.last(), QStringLiteral("stop operator"));
     QVERIFY(start->isEnabled());
@@ -683,6 +689,12 @@ void TestProgram::windowStartsSavesAndShowsProgress()
     table->item(0, StepTable::Flow)->setText(QStringLiteral("7"));
     start->click();
     QCOMPARE(rig.events[rig.events.size() - 2], QStringLiteral("start 未保存"));
+
+    // A program started from elsewhere is what the table shows while it runs.
+    child<QPushButton>(window, "programStop")->click();
+    QVERIFY(rig.runner.start(programOf("1,1,,step\n1,2,,step\n1,3,,step\n"), QStringLiteral("remote")));
+    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(table->item(2, StepTable::Flow)->text(), QStringLiteral("3"));
 }
 
 QTEST_MAIN(TestProgram)

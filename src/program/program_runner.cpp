@@ -56,7 +56,7 @@ bool ProgramRunner::start(const program::Program& program, const QString& name)
 {
     if (m_active || program.isEmpty())
         return false;
-    const State before = state();
+    const Shown before = shown();
     m_program = program;
     m_startFlow = startFlow();
     m_step = 0;
@@ -82,7 +82,7 @@ bool ProgramRunner::start(const program::Program& program, const QString& name)
         tick();
     else
         holdFor(m_lineHold, program::kHoldLost);
-    notifyIfChanged(before, -1);
+    notifyIfChanged(before);
     return true;
 }
 
@@ -90,25 +90,25 @@ void ProgramRunner::pause()
 {
     if (!m_active || m_paused)
         return;
-    const State before = state();
+    const Shown before = shown();
     m_paused = true;
     m_runWanted = false;
     stopClock(std::nullopt);
     announce(program::Change::Pause);
     send(m_stops, frames::kStop);
-    notifyIfChanged(before, m_step);
+    notifyIfChanged(before);
 }
 
 bool ProgramRunner::resume()
 {
     if (!canResume())
         return false;
-    const State before = state();
+    const Shown before = shown();
     if (m_paused)
         m_runWanted = true;
     m_alarmHold = m_paused = false;
     const bool wentOn = goOn();
-    notifyIfChanged(before, m_step);
+    notifyIfChanged(before);
     return wentOn;
 }
 
@@ -116,36 +116,36 @@ void ProgramRunner::stop()
 {
     if (!m_active)
         return;
-    const State before = state();
+    const Shown before = shown();
     end();
     announce(program::Change::Stop, 0, causeText(program::stopCauseName(program::StopCause::Operator)));
     send(m_stops, frames::kStop);
-    notifyIfChanged(before, m_step);
+    notifyIfChanged(before);
 }
 
 void ProgramRunner::lineLost()
 {
-    const State before = state();
+    const Shown before = shown();
     holdFor(m_lineHold, program::kHoldLost);
-    notifyIfChanged(before, m_step);
+    notifyIfChanged(before);
 }
 
 void ProgramRunner::lineStale()
 {
-    const State before = state();
+    const Shown before = shown();
     holdFor(m_lineHold, program::kHoldStale);
-    notifyIfChanged(before, m_step);
+    notifyIfChanged(before);
 }
 
 void ProgramRunner::replyAfterLineBack()
 {
     if (!m_active || !m_lineHold)
         return;
-    const State before = state();
+    const Shown before = shown();
     m_lineHold = false;
     if (!m_alarmHold && !m_paused)
         goOn();
-    notifyIfChanged(before, m_step);
+    notifyIfChanged(before);
 }
 
 void ProgramRunner::alarmRaised(AlarmKind kind)
@@ -155,9 +155,9 @@ void ProgramRunner::alarmRaised(AlarmKind kind)
         return;
     if (!(*code == frames::Code::SetFlow ? m_flowIsOurs : m_pressureIsOurs))
         return;
-    const State before = state();
+    const Shown before = shown();
     holdFor(m_alarmHold, alarms::kindName(kind));
-    notifyIfChanged(before, m_step);
+    notifyIfChanged(before);
 }
 
 void ProgramRunner::setpointWrittenByOthers(frames::Code code)
@@ -172,21 +172,20 @@ void ProgramRunner::stopFrameWrittenByOthers(program::StopCause cause)
 {
     if (!m_active || m_writing)
         return;
-    const State before = state();
+    const Shown before = shown();
     end();
     announce(program::Change::Stop, 0, causeText(program::stopCauseName(cause)));
-    notifyIfChanged(before, m_step);
+    notifyIfChanged(before);
 }
 
 void ProgramRunner::tick()
 {
     if (!m_active || !m_clockRunning)
         return;
-    const State before = state();
-    const qsizetype stepBefore = m_step;
+    const Shown before = shown();
     catchUp(elapsedMs());
     arm();
-    notifyIfChanged(before, stepBefore);
+    notifyIfChanged(before);
 }
 
 ProgramRunner::State ProgramRunner::state() const
@@ -427,8 +426,8 @@ void ProgramRunner::announce(program::Change change, int step, const QString& te
     emit happened(program::Event{change, step, text, m_clock.epochMs()});
 }
 
-void ProgramRunner::notifyIfChanged(State before, qsizetype stepBefore)
+void ProgramRunner::notifyIfChanged(const Shown& before)
 {
-    if (state() != before || m_step != stepBefore)
+    if (!(shown() == before))
         emit stateChanged();
 }

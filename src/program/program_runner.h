@@ -85,7 +85,7 @@ public:
 
 signals:
     void happened(const program::Event& event);
-    // The state or the step changed.
+    // The state, the step or whether it can be resumed changed.
     void stateChanged();
 
 private:
@@ -112,7 +112,16 @@ private:
     bool goOn();
     void end();
     void announce(program::Change change, int step = 0, const QString& text = QString());
-    void notifyIfChanged(State before, qsizetype stepBefore);
+
+    // What the window shows of the runner: stateChanged is told when any of it changes.
+    struct Shown {
+        State state = State::Idle;
+        qsizetype step = 0;
+        bool canResume = false;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown() const { return {state(), m_step, canResume()}; }
+    void notifyIfChanged(const Shown& before);
 
     ProgramClock& m_clock;
     CommandSink& m_sink;

@@ -216,6 +216,13 @@ void ProgramWindow::runnerHappened(const program::Event& event)
 {
     if (event.change == program::Change::Start) {
         m_endedAtMs.reset();
+        // Started from elsewhere (a remote command): the table shows what runs.
+        const auto shown = m_table->program();
+        const auto* same = std::get_if<program::Program>(&shown);
+        if (!same || !(*same == m_runner.program())) {
+            m_table->showProgram(m_runner.program());
+            m_edited = true;
+        }
         m_preview->showProgram(m_runner.program(), m_runner.startFlow());
     } else if (event.change == program::Change::Stop || event.change == program::Change::Finished) {
         m_endedAtMs = event.atMs;
