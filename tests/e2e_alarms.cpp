@@ -5,6 +5,7 @@
 #include "link/pump_link.h"
 #include "panel/value_labels.h"
 #include "support/journal_file.h"
+#include "support/test_home.h"
 #include "support/window_rig.h"
 
 #include <QAbstractButton>
@@ -32,8 +33,8 @@ QColor textColour(const QLabel& label)
 class E2eAlarms : public QObject {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
+    void init() { m_home = std::make_unique<TestHome>(); }
+    void cleanup() { m_home.reset(); }
     void flowForAPumpThatDoesNotAnswerIsUnconfirmedAtTheThirdPoll();
     void highPressureIsRaisedBeforeThePumpTripsAndStopsItOnce();
     void timedRunStopThatFindsTheLineDownIsTheFirstFrameWhenItIsBack();
@@ -41,27 +42,13 @@ private slots:
 private:
     void writeSettings(const QByteArray& text);
 
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TestHome> m_home;
 };
-
-void E2eAlarms::init()
-{
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    qputenv("XDG_DATA_HOME", m_home->filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", m_home->filePath(QStringLiteral("config")).toLocal8Bit());
-}
-
-void E2eAlarms::cleanup()
-{
-    qunsetenv("XDG_DATA_HOME");
-    qunsetenv("XDG_CONFIG_HOME");
-}
 
 void E2eAlarms::writeSettings(const QByteArray& text)
 {
-    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("config/duravel-panel"))));
-    QFile file(m_home->filePath(QStringLiteral("config/duravel-panel/duravel-panel.conf")));
+    QVERIFY(QDir().mkpath(m_home->config() + QStringLiteral("/duravel-panel")));
+    QFile file(m_home->config() + QStringLiteral("/duravel-panel/duravel-panel.conf"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text);
 }
@@ -116,7 +103,7 @@ void E2eAlarms::flowForAPumpThatDoesNotAnswerIsUnconfirmedAtTheThirdPoll()
         QVERIFY(rig.dialogs.messages.isEmpty());
     }
     // The window is gone and its journal written out: raised, cleared, acknowledged, in order.
-    const QList<JournalEntry> entries = readJournal(m_home->filePath(QStringLiteral("data")));
+    const QList<JournalEntry> entries = readJournal(m_home->data());
     QList<JournalEntry> alarmEntries;
     for (const JournalEntry& entry : entries)
         if (entry.kind == JournalEntry::Kind::Alarm || entry.kind == JournalEntry::Kind::AlarmCleared

@@ -13,8 +13,7 @@ namespace pump {
 
 // What asked for a frame to be written: the poll, one of the operator's commands (the keypad, the
 // prompts, run and stop, the timed run's menu), or the panel by itself (AutoStop: a stop at the
-// timed run's set time, on high pressure or at a program's end; Program: a time program's
-// setpoints and run).
+// timed run's set time or on high pressure; Program: a time program's setpoints, run and stops).
 enum class Origin { Poll, Keypad, Prompt, RunStop, TimedRun, AutoStop, Program };
 
 // True for the operator's own commands, whose failures are told in a box.

@@ -118,8 +118,11 @@ void MainWindow::makeHandlers()
     m_alarms = new PumpAlarms(this);
     m_programClock = std::make_unique<SteadyClock>();
     m_pumpedVolume = std::make_unique<PumpedVolume>();
+    // The program's stops are kept for the line's return like every automatic one, under the
+    // program's own origin, so that one written late is not taken for another's stop.
+    m_programStop = new AutomaticStop(*m_pumpLink, pump::Origin::Program, this);
     m_programRunner = new ProgramRunner(
-        *m_programClock, *m_programWriter, *m_automaticStop, [this] { return qint64(m_pumpSelection.Set_Pump_NO); },
+        *m_programClock, *m_programWriter, *m_programStop, [this] { return qint64(m_pumpSelection.Set_Pump_NO); },
         [volume = m_pumpedVolume.get()] { return volume->confirmedFlow(); }, this);
     m_programListener = std::make_unique<ProgramListener>(*m_programRunner);
 
@@ -178,7 +181,11 @@ void MainWindow::wireLink()
     // In the tick, before its poll frame: the third poll after a setpoint finds it unconfirmed.
     connect(m_portConnection, &PortConnection::pollDue, this,
             [this] { m_alarms->pollDue(QDateTime::currentMSecsSinceEpoch()); });
-    connect(m_automaticStop, &AutomaticStop::pendingChanged, m_alarms, &PumpAlarms::stopPending);
+    // stop_pending while either keeps a stop.
+    for (AutomaticStop* stops : {m_automaticStop, m_programStop})
+        connect(stops, &AutomaticStop::pendingChanged, this, [this](bool, qint64 atMs) {
+            m_alarms->stopPending(m_automaticStop->pending() || m_programStop->pending(), atMs);
+        });
     connect(m_alarms, &PumpAlarms::stopWanted, this, [this] { m_automaticStop->send(frames::kStop); });
     connect(link, &PumpLink::writeRefused, m_messages, &OperatorMessages::writeRefused);
     connect(link, &PumpLink::otherDeviceAtPath, m_messages, &OperatorMessages::otherDeviceAtPath);
@@ -264,6 +271,7 @@ void MainWindow::wireJournal()
     // Last of the line's listeners: everyone has heard the line is open again, and the journal
     // has its line, before a kept stop goes out as the first frame.
     connect(m_pumpLink, &PumpLink::lineChanged, m_automaticStop, &AutomaticStop::lineChanged);
+    connect(m_pumpLink, &PumpLink::lineChanged, m_programStop, &AutomaticStop::lineChanged);
     m_history = new HistoryModel(this);
     connect(m_runLog, &RunLog::entry, m_history, &HistoryModel::add);
     connect(m_journalWriter, &JournalWriter::failed, m_messages, &OperatorMessages::journalFailed);

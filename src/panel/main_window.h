@@ -113,6 +113,7 @@ private:
     // first shown.
     std::unique_ptr<ProgramClock> m_programClock;
     std::unique_ptr<PumpedVolume> m_pumpedVolume;
+    AutomaticStop* m_programStop = nullptr;
     ProgramRunner* m_programRunner = nullptr;
     std::unique_ptr<ProgramListener> m_programListener;
     ProgramWindow* m_programWindow = nullptr;

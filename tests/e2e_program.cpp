@@ -1,0 +1,139 @@
+// A time program end to end: the real window against the simulated pump, steps of a few seconds.
+
+#include "link/frames.h"
+#include "link/pump_link.h"
+#include "support/journal_file.h"
+#include "support/test_home.h"
+#include "support/window_rig.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// What the pump received but the polls, with the seconds since the first of them.
+QList<PumpSim::LogEntry> commands(const QString& log)
+{
+    QList<PumpSim::LogEntry> received;
+    for (const PumpSim::LogEntry& entry : PumpSim::readLog(log))
+        if (entry.direction == '<' && entry.frame != frames::kPoll)
+            received << entry;
+    return received;
+}
+
+QString writeProgram(const QTemporaryDir& dir, const QByteArray& text)
+{
+    const QString path = dir.filePath(QStringLiteral("method.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(text);
+    return path;
+}
+
+void press(QWidget& window, const char* name)
+{
+    window.findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+}
+
+} // namespace
+
+class E2eProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_home = std::make_unique<TestHome>(); }
+    void cleanup() { m_home.reset(); }
+    void stepsAndRampGoOutAtTheirTimesAndStopEndsTheProgram();
+    void pulledLineHoldsTheProgramAndItGoesOnWhenTheLineIsBack();
+
+private:
+    std::unique_ptr<TestHome> m_home;
+};
+
+void E2eProgram::stepsAndRampGoOutAtTheirTimesAndStopEndsTheProgram()
+{
+    {
+        WindowRig rig;
+        QVERIFY(rig.connect({}));
+        // 3 s at 10 ml/min, a 3 s ramp to 20, then 20 s at 5: STOP ends it in the third step.
+        const QString path = writeProgram(rig.dir, "minutes,flow_ml_min,pressure_MPa,mode\n"
+                                                   "0.05,10,1.5,step\n"
+                                                   "# up to 20 in a straight line\n"
+                                                   "0.05,20,,ramp\n"
+                                                   "\n"
+                                                   "0.333,5,1.8,step\n");
+        rig.choose("program");
+        auto* window = rig.window.findChild<QWidget*>(QStringLiteral("programWindow"));
+        QVERIFY(window && window->isVisible());
+        rig.dialogs.answerFile(path);
+        press(*window, "programOpen");
+        QVERIFY2(rig.dialogs.messages.isEmpty(), qPrintable(rig.dialogs.messages.value(0).text));
+        press(*window, "programStart");
+
+        QTRY_VERIFY_WITH_TIMEOUT(commands(rig.log).size() >= 7, 15000);
+        press(rig.window, "Cmds");
+        QTRY_VERIFY_WITH_TIMEOUT(commands(rig.log).last().frame == frames::kStop, 5000);
+        QTest::qWait(2000);
+
+        const QList<PumpSim::LogEntry> sent = commands(rig.log);
+        QByteArrayList frames;
+        for (const PumpSim::LogEntry& entry : sent)
+            frames << entry.frame;
+        // Start: limit, flow, run; the ramp's first change of its "00.0" text (10.1, at 3.15 s),
+        // its next 1.5 s on; the third step's limit and flow where the ramp would have ended, its
+        // end value left out; then the operator's stop, and nothing after it.
+        QCOMPARE(frames, (QByteArrayList{"Q00P01.5Y", "Q00L10.0Y", frames::kRun, "Q00L10.1Y", "Q00L15.1Y",
+                                         "Q00P01.8Y", "Q00L05.0Y", frames::kStop}));
+        const double t0 = sent[0].seconds;
+        const double planned[] = {0, 0, 0, 3.15, 4.65, 6, 6};
+        for (int i = 0; i < 7; ++i)
+            QVERIFY2(std::abs(sent[i].seconds - t0 - planned[i]) < 0.7,
+                     qPrintable(QStringLiteral("%1 at %2 s").arg(QString::fromLatin1(frames[i])).arg(sent[i].seconds - t0)));
+        QVERIFY(window->findChild<QAbstractButton*>(QStringLiteral("programStart"))->isEnabled());
+    }
+    // The journal tells the program's course, with the STOP key as what ended it.
+    QList<QByteArray> codes;
+    QStringList texts;
+    for (const JournalEntry& entry : only(readJournal(m_home->data()), JournalEntry::Kind::Program)) {
+        codes << entry.code;
+        texts << entry.text;
+    }
+    QCOMPARE(codes, (QList<QByteArray>{"start", "step", "step", "step", "stop"}));
+    QCOMPARE(texts, (QStringList{"method.csv", "0.05,10,1.5,step", "0.05,20,,ramp", "0.333,5,1.8,step", "operator"}));
+}
+
+void E2eProgram::pulledLineHoldsTheProgramAndItGoesOnWhenTheLineIsBack()
+{
+    WindowRig rig;
+    const QString link = rig.dir.filePath(QStringLiteral("pump"));
+    QVERIFY(rig.connect({"--link", link, "--hangup-after", "2"}, link));
+    const QString path = writeProgram(rig.dir, "minutes,flow_ml_min,pressure_MPa,mode\n"
+                                               "0.1,12.5,1.2,step\n"
+                                               "0.1,7.5,,step\n");
+    rig.choose("program");
+    auto* window = rig.window.findChild<QWidget*>(QStringLiteral("programWindow"));
+    rig.dialogs.answerFile(path);
+    press(*window, "programOpen");
+    press(*window, "programStart");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.lineStates.contains(pump::LineState::Lost), 6000);
+    // Held for 4 s while the line is away: the second step waits.
+    QTest::qWait(4000);
+    const QString log2 = rig.dir.filePath(QStringLiteral("back.log"));
+    PumpSim back;
+    QVERIFY(!back.start({"--link", link, "--log", log2}).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(commands(log2).size() >= 3, 15000);
+
+    const QList<PumpSim::LogEntry> after = commands(log2);
+    // The current step's setpoints first, then the second step once its held-over time has run.
+    QCOMPARE(after[0].frame, QByteArray("Q00P01.2Y"));
+    QCOMPARE(after[1].frame, QByteArray("Q00L12.5Y"));
+    QCOMPARE(after[2].frame, QByteArray("Q00L07.5Y"));
+    // About 4 s of the first step were left when the line went; its clock stood meanwhile.
+    QVERIFY2(after[2].seconds - after[1].seconds > 2.5, qPrintable(QString::number(after[2].seconds - after[1].seconds)));
+    QVERIFY(rig.dialogs.messages.size() == 1); // the loss alone
+}
+
+QTEST_MAIN(E2eProgram)
+#include "e2e_program.moc"
