@@ -1,9 +1,17 @@
 #include "support/mosquitto_broker.h"
 
+#include "support/fake_dialogs.h"
+#include "support/test_home.h"
+
+#include "panel/main_window.h"
+#include "platform/settings_file.h"
 #include "remote/mqtt_client.h"
 #include "remote/mqtt_status_field.h"
 #include "remote/panel_topics.h"
 
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -70,6 +78,7 @@ private slots:
     void showsARefusalAndTriesAgain_data();
     void showsARefusalAndTriesAgain();
     void reconnectsWhenTheBrokerReturnsAndStaysResponsive();
+    void windowStartsTheBrokerFromSettingsAndCommandLine();
 
 private:
     std::unique_ptr<MosquittoBroker> m_broker;
@@ -212,6 +221,56 @@ void TestMqttClient::reconnectsWhenTheBrokerReturnsAndStaysResponsive()
     QVERIFY(connectAndWait(*script));
     QVERIFY(script->publish(paneltopics::command(QStringLiteral("b")), "again", 1, false));
     QTRY_VERIFY_WITH_TIMEOUT(ear.has(QStringLiteral("duravel/b/command"), "again", false), kWaitMs);
+}
+
+void TestMqttClient::windowStartsTheBrokerFromSettingsAndCommandLine()
+{
+    TestHome home;
+    const QString url = m_broker->url(QStringLiteral("panel"));
+    SettingsFile(SettingsFile::defaultPath()).setValue(QStringLiteral("mqtt/url"), url);
+    const auto stored = [] {
+        SettingsFile file(SettingsFile::defaultPath());
+        return mqttsettings::load(file).settings;
+    };
+    FakeDialogs dialogs;
+    MainWindow window(&dialogs);
+    QSignalSpy started(&window, &MainWindow::remoteStarted);
+    QVERIFY(!window.findChild<QLabel*>(QStringLiteral("mqttStatus")));
+
+    window.startRemote({std::nullopt, QStringLiteral("cli"), std::nullopt, true});
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(started.constLast().at(1).toString(), QStringLiteral("cli"));
+    QCOMPARE(started.constLast().at(2).toBool(), true);
+    QVERIFY(window.remoteTransport());
+    QTRY_COMPARE_WITH_TIMEOUT(window.findChild<QLabel*>(QStringLiteral("mqttStatus"))->text(),
+                              QStringLiteral("MQTT 已连接 远程"), kWaitMs);
+    // The command line's choices stay out of the file.
+    QCOMPARE(stored(),
+             (MqttSettings{url, {}, {}, false}));
+
+    // The network dialog's OK keeps its settings and starts again with them alone.
+    window.findChild<QAction*>(QStringLiteral("network"))->trigger();
+    auto* dialog = window.findChild<QDialog*>(QStringLiteral("networkDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("url"))->text(), url);
+    dialog->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("dialog"));
+    dialog->accept();
+    QCOMPARE(started.count(), 2);
+    QCOMPARE(started.constLast().at(1).toString(), QStringLiteral("dialog"));
+    QCOMPARE(started.constLast().at(2).toBool(), false);
+    QCOMPARE(window.findChildren<QLabel*>(QStringLiteral("mqttStatus")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.findChild<QLabel*>(QStringLiteral("mqttStatus"))->text(),
+                              QStringLiteral("MQTT 已连接"), kWaitMs);
+    QCOMPARE(stored(),
+             (MqttSettings{url, QStringLiteral("dialog"), {}, false}));
+
+    // Emptied, the URL takes the panel off the broker.
+    window.findChild<QAction*>(QStringLiteral("network"))->trigger();
+    dialog = window.findChild<QDialog*>(QStringLiteral("networkDialog"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("url"))->clear();
+    dialog->accept();
+    QVERIFY(!window.remoteTransport());
+    QVERIFY(!window.findChild<QLabel*>(QStringLiteral("mqttStatus")));
 }
 
 QTEST_MAIN(TestMqttClient)
