@@ -41,6 +41,7 @@ int main(int argc, char* argv[])
         return history::runAlone(line.historyFile.value_or(QString()));
     MainWindow window;
     window.show();
+    window.startRemote({line.mqttUrl, line.mqttName, line.mqttCaFile, line.mqttControl});
     // As the port prompt's answer, once the window is up: a failure is told in the same box.
     if (line.port)
         QTimer::singleShot(0, &window, [&window, port = *line.port] { window.openPort(port); });

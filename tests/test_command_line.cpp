@@ -18,6 +18,8 @@ class TestCommandLine : public QObject {
 private slots:
     void asksForWhatItNames_data();
     void asksForWhatItNames();
+    void takesTheBrokerForThisRun_data();
+    void takesTheBrokerForThisRun();
     void endsBeforeAnyWindow_data();
     void endsBeforeAnyWindow();
     void findsADisplayOnlyWhereOneIsNamed_data();
@@ -69,6 +71,43 @@ void TestCommandLine::asksForWhatItNames()
     QCOMPARE(line.platform.value_or(QString()), platform);
 }
 
+void TestCommandLine::takesTheBrokerForThisRun_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("url");  // null: none
+    QTest::addColumn<QString>("name"); // null: none
+    QTest::addColumn<QString>("ca");   // null: none
+    QTest::addColumn<bool>("control");
+
+    QTest::newRow("none") << QStringList{"--port", "1"} << QString() << QString() << QString() << false;
+    QTest::newRow("all") << QStringList{"--mqtt", "mqtts://panel@broker.lab", "--mqtt-name", "pump-1", "--mqtt-ca",
+                                        "/etc/lab-ca.pem", "--mqtt-control"}
+                         << "mqtts://panel@broker.lab" << "pump-1" << "/etc/lab-ca.pem" << true;
+    QTest::newRow("name alone, over the file's URL") << QStringList{"--mqtt-name=lab_2"} << QString() << "lab_2"
+                                                     << QString() << false;
+}
+
+void TestCommandLine::takesTheBrokerForThisRun()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, url);
+    QFETCH(QString, name);
+    QFETCH(QString, ca);
+    QFETCH(bool, control);
+
+    const auto parsed = parseCommandLine(withProgram(arguments));
+    if (const auto* exit = std::get_if<CommandLineExit>(&parsed))
+        QFAIL(qPrintable(exit->text));
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    QCOMPARE(line.mqttUrl.has_value(), !url.isNull());
+    QCOMPARE(line.mqttUrl.value_or(QString()), url);
+    QCOMPARE(line.mqttName.has_value(), !name.isNull());
+    QCOMPARE(line.mqttName.value_or(QString()), name);
+    QCOMPARE(line.mqttCaFile.has_value(), !ca.isNull());
+    QCOMPARE(line.mqttCaFile.value_or(QString()), ca);
+    QCOMPARE(line.mqttControl, control);
+}
+
 void TestCommandLine::endsBeforeAnyWindow_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -89,6 +128,16 @@ void TestCommandLine::endsBeforeAnyWindow_data()
                                       << "--port and --history exclude each other";
     QTest::newRow("file without history") << QStringList{"run.csv"} << 2 << "A FILE is shown with --history";
     QTest::newRow("two files") << QStringList{"--history", "a.csv", "b.csv"} << 2 << "One FILE at most";
+    QTest::newRow("help lists the broker's options")
+        << QStringList{"--help"} << 0 << "--mqtt <URL>.*--mqtt-name <NAME>.*--mqtt-ca <FILE>.*--mqtt-control";
+    QTest::newRow("bad broker URL") << QStringList{"--mqtt", "http://broker"} << 2
+                                    << "^duravel-panel: --mqtt: MQTT 地址须以 mqtt:// 或 mqtts:// 开头.*" + usage;
+    QTest::newRow("password in the URL, not repeated")
+        << QStringList{"--mqtt", "mqtt://panel:hunter2@broker"} << 2 << "^(?!.*hunter2).*--mqtt: MQTT 地址中不能写密码";
+    QTest::newRow("bad panel name") << QStringList{"--mqtt", "mqtt://broker", "--mqtt-name", "a/b"} << 2
+                                    << "--mqtt-name: 面板名称无效";
+    QTest::newRow("broker with the history alone") << QStringList{"--history", "--mqtt-control"} << 2
+                                                   << "--history shows a journal alone";
 }
 
 void TestCommandLine::endsBeforeAnyWindow()

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/program.h"
+#include "remote/mqtt_url.h"
 
 #include <QCommandLineParser>
 
@@ -79,7 +80,25 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList& a
     const QCommandLineOption history(
         QStringLiteral("history"),
         QStringLiteral("Show the history window alone, of the run journal FILE when one is given."));
-    parser.addOptions({help, version, port, history});
+    const QCommandLineOption mqtt(
+        QStringLiteral("mqtt"),
+        QStringLiteral("Publish the panel's status and events on the lab's MQTT broker at URL: "
+                       "mqtt://[USER@]HOST[:PORT] (1883 by default), or mqtts://... for TLS (8883). "
+                       "The password comes from the desktop's keyring or DURAVEL_MQTT_PASSWORD, never from here."),
+        QStringLiteral("URL"));
+    const QCommandLineOption mqttName(
+        QStringLiteral("mqtt-name"),
+        QStringLiteral("The panel's name in the topics duravel/NAME/...: letters, digits, - and _ "
+                       "(by default the host name up to its first dot)."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption mqttCa(
+        QStringLiteral("mqtt-ca"),
+        QStringLiteral("Verify an mqtts:// broker against the certificate authorities in FILE "
+                       "instead of the system's."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption mqttControl(QStringLiteral("mqtt-control"),
+                                         QStringLiteral("Allow commands from the broker to run the pump."));
+    parser.addOptions({help, version, port, history, mqtt, mqttName, mqttCa, mqttControl});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A run journal, with --history."),
                                  QStringLiteral("[FILE]"));
     addToolkitOptions(parser);
@@ -97,7 +116,21 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList& a
     line.history = parser.isSet(history);
     line.platform = valueOf(parser, QStringLiteral("platform"));
     line.display = valueOf(parser, QStringLiteral("display"));
+    line.mqttUrl = valueOf(parser, mqtt.names().constFirst());
+    line.mqttName = valueOf(parser, mqttName.names().constFirst());
+    line.mqttCaFile = valueOf(parser, mqttCa.names().constFirst());
+    line.mqttControl = parser.isSet(mqttControl);
     const QStringList files = parser.positionalArguments();
+    if (line.mqttUrl) {
+        const auto url = mqtturl::parse(*line.mqttUrl);
+        if (const auto* problem = std::get_if<QString>(&url))
+            return refuse(parser, QStringLiteral("--mqtt: %1").arg(*problem));
+    }
+    if (line.mqttName)
+        if (const QString problem = mqtturl::nameProblem(*line.mqttName); !problem.isEmpty())
+            return refuse(parser, QStringLiteral("--mqtt-name: %1").arg(problem));
+    if (line.history && (line.mqttUrl || line.mqttName || line.mqttCaFile || line.mqttControl))
+        return refuse(parser, QStringLiteral("--history shows a journal alone, without the broker's options."));
     if (line.port && line.port->trimmed().isEmpty())
         return refuse(parser, QStringLiteral("--port needs a port number or a device."));
     if (line.port && line.history)

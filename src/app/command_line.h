@@ -12,6 +12,11 @@ struct CommandLine {
     // The history window alone, of a run journal when one is named.
     bool history = false;
     std::optional<QString> historyFile;
+    // The lab's broker for this run, over what the settings file says; checked here already.
+    std::optional<QString> mqttUrl;
+    std::optional<QString> mqttName;
+    std::optional<QString> mqttCaFile;
+    bool mqttControl = false;
     // The toolkit's own options that decide whether a display is needed.
     std::optional<QString> platform;
     std::optional<QString> display;

@@ -42,6 +42,11 @@
 #include "records/record_file.h"
 #include "records/record_viewer.h"
 #include "records/test_print.h"
+#include "remote/mqtt_client.h"
+#include "remote/mqtt_password.h"
+#include "remote/mqtt_status_field.h"
+#include "remote/network_dialog.h"
+#include "remote/panel_topics.h"
 #include "runtimer/run_timer.h"
 
 #include <QCloseEvent>
@@ -50,6 +55,13 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QTimer>
+
+namespace {
+
+// How long a clean quit waits for the broker to take the panel's last status.
+constexpr int kRemoteFinishMs = 2000;
+
+} // namespace
 
 MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     : QMainWindow(parent)
@@ -85,6 +97,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     wireRecords();
     wireJournal();
     wireAlarms();
+    wireRemote();
     connect(m_surface, &Surface::rightButtonPressed, this, &MainWindow::popup);
 
     move(twipsToPixels(2025), twipsToPixels(2115));
@@ -359,6 +372,87 @@ void MainWindow::showHistory()
         m_historyWindow->setLiveJournal(m_journalWriter);
     }
     m_historyWindow->present();
+}
+
+void MainWindow::wireRemote()
+{
+    connect(m_menus->item("network"), &QAction::triggered, this, &MainWindow::editNetwork);
+    // A clean quit says so on the broker, rather than leaving it to the will.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_mqtt)
+            m_mqtt->finish(paneltopics::status(mqttsettings::effectiveName(m_remoteSettings)), paneltopics::offline(),
+                           kRemoteFinishMs);
+    });
+}
+
+void MainWindow::startRemote(const MqttOverrides& overrides)
+{
+    const mqttsettings::Loaded loaded = mqttsettings::load(*m_settings);
+    for (const QString& problem : loaded.problems)
+        m_messages->badNetworkSetting(problem);
+    m_remoteOverrides = overrides;
+    applyRemote(mqttsettings::withOverrides(loaded.settings, overrides));
+}
+
+MqttTransport* MainWindow::remoteTransport()
+{
+    return m_mqtt;
+}
+
+void MainWindow::applyRemote(const MqttSettings& effective)
+{
+    // The old connection goes without a word: the broker publishes its will at once, and
+    // nothing here waits for it.
+    delete std::exchange(m_mqtt, nullptr);
+    delete std::exchange(m_mqttStatus, nullptr);
+    m_remoteSettings = effective;
+    const auto url = mqtturl::parse(effective.url);
+    if (effective.url.isEmpty() || !std::holds_alternative<BrokerUrl>(url))
+        return;
+    const QString name = mqttsettings::effectiveName(effective);
+    MqttClientConfig config;
+    config.broker = std::get<BrokerUrl>(url);
+    config.name = name;
+    config.caFile = effective.caFile;
+    config.willTopic = paneltopics::status(name);
+    config.willPayload = paneltopics::offline();
+    config.subscriptions = {paneltopics::command(name)};
+    m_mqtt = new MqttClient(config, this);
+    m_mqttStatus = new MqttStatusField(*m_mqtt, effective.control, statusBar());
+    statusBar()->addWidget(m_mqttStatus);
+    emit remoteStarted(*m_mqtt, name, effective.control);
+    m_mqtt->start();
+}
+
+void MainWindow::editNetwork()
+{
+    // Window-modal but not waiting here: the line, its alarms and the broker go on meanwhile.
+    auto* dialog = new NetworkDialog(mqttsettings::load(*m_settings).settings, m_remoteOverrides.any(), m_dialogs, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const MqttSettings chosen = dialog->settings();
+        if (const std::optional<QString> failure = mqttsettings::save(chosen, *m_settings))
+            m_messages->networkSettingsNotSaved(failure.value());
+        // The operator's latest word replaces the command line's for the rest of the run.
+        m_remoteOverrides = {};
+        const QString password = dialog->password();
+        const auto url = mqtturl::parse(chosen.url);
+        if (password.isEmpty() || !std::holds_alternative<BrokerUrl>(url)) {
+            applyRemote(chosen);
+            return;
+        }
+        // The new client reads the keyring, so it starts once the password is there.
+        auto* keyring = new MqttPassword(this);
+        connect(keyring, &MqttPassword::written, this, [this, keyring, chosen](const std::optional<QString>& failure) {
+            keyring->deleteLater();
+            if (failure)
+                m_messages->passwordNotKept(*failure);
+            applyRemote(chosen);
+        });
+        const BrokerUrl& broker = std::get<BrokerUrl>(url);
+        keyring->write(broker.user, broker.host, password);
+    });
+    dialog->open();
 }
 
 void MainWindow::popup(const QPoint& globalPosition)

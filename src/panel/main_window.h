@@ -3,6 +3,7 @@
 #include "panel/controls.h"
 #include "panel/pump_selection.h"
 #include "records/record_list.h"
+#include "remote/mqtt_settings.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -18,6 +19,9 @@ class HistoryWindow;
 class JournalWriter;
 class Keypad;
 class Menus;
+class MqttClient;
+class MqttStatusField;
+class MqttTransport;
 class OperatorMessages;
 class PortConnection;
 class ProgramClock;
@@ -58,6 +62,16 @@ public:
     // The port command with an answer given elsewhere (the command line); a failure is told as
     // the prompt's would be.
     void openPort(const QString& answer);
+    // The lab's broker as the settings file says, with this run's command-line choices over it;
+    // nothing when no URL is configured. A bad stored value is told and left out.
+    void startRemote(const MqttOverrides& overrides = {});
+    // The connection to the broker while one is configured, else none.
+    MqttTransport* remoteTransport();
+
+signals:
+    // The one place where the panel's bridge attaches: a new connection to the broker, about to
+    // be started, under the panel's name, with remote commands allowed or not.
+    void remoteStarted(MqttTransport& transport, const QString& name, bool control);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +93,9 @@ private:
     void print();
     void showRecordViewer();
     void showHistory();
+    void wireRemote();
+    void applyRemote(const MqttSettings& effective);
+    void editNetwork();
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
@@ -137,4 +154,11 @@ private:
     // first chosen.
     HistoryModel* m_history = nullptr;
     HistoryWindow* m_historyWindow = nullptr;
+
+    // The lab's broker: this run's command-line choices (until the network dialog replaces them),
+    // the client and its status field while a URL is configured.
+    MqttOverrides m_remoteOverrides;
+    MqttSettings m_remoteSettings;
+    MqttClient* m_mqtt = nullptr;
+    MqttStatusField* m_mqttStatus = nullptr;
 };

@@ -50,6 +50,7 @@ const Entry kEntries[] = {
     {Kind::Separator, "seting", nullptr, nullptr},
     {Kind::Item, "seting", "alarmList", "报警…"},
     {Kind::Item, "seting", "alarmSettings", "报警设置…"},
+    {Kind::Item, "seting", "network", "联网…"},
     {Kind::BarAction, nullptr, "Communication", "通信"},
     {Kind::Popup, nullptr, "rightkey", "右键"},
     {Kind::Item, "rightkey", "rrun", "运行"},

@@ -7,6 +7,7 @@ namespace {
 
 const QString kLineTitle = QStringLiteral("通信错误");
 const QString kAlarmSettingsTitle = QStringLiteral("报警设置");
+const QString kNetworkTitle = QStringLiteral("联网");
 
 QString portsFound()
 {
@@ -72,6 +73,21 @@ void OperatorMessages::badAlarmSetting(const QString& keyAndValue)
 void OperatorMessages::alarmSettingsNotSaved(const QString& reason)
 {
     m_dialogs.message(reason, kAlarmSettingsTitle);
+}
+
+void OperatorMessages::badNetworkSetting(const QString& keyAndValue)
+{
+    tellLater(QStringLiteral("联网设置有误：%1").arg(keyAndValue), kNetworkTitle);
+}
+
+void OperatorMessages::networkSettingsNotSaved(const QString& reason)
+{
+    m_dialogs.message(reason, kNetworkTitle);
+}
+
+void OperatorMessages::passwordNotKept(const QString& reason)
+{
+    m_dialogs.message(QStringLiteral("密码无法存入密钥环：%1").arg(reason), kNetworkTitle);
 }
 
 void OperatorMessages::tellLater(const QString& text, const QString& title)

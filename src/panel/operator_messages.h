@@ -26,6 +26,12 @@ public:
     void badAlarmSetting(const QString& keyAndValue);
     // The alarm settings chosen in their dialog could not be kept in the settings file.
     void alarmSettingsNotSaved(const QString& reason);
+    // A value of [mqtt] that broke its rule ("name=a b", or just "url", whose text may hold a
+    // password), at start-up.
+    void badNetworkSetting(const QString& keyAndValue);
+    // The network dialog's settings, or its password, could not be kept.
+    void networkSettingsNotSaved(const QString& reason);
+    void passwordNotKept(const QString& reason);
 
 private:
     // Told once the handler that met it has run to its end: the box must not wait inside the

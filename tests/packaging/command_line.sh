@@ -36,6 +36,9 @@ expect 2 '' "Unknown option 'bogus'" "$panel" --bogus
 expect 2 '' '^Usage: duravel-panel ' "$panel" --bogus
 expect 1 '' 'no display.*xvfb-run' "$panel"
 expect 1 '' 'no display' "$panel" --port 1
+expect 2 '' '^duravel-panel: --mqtt: ' "$panel" --mqtt mqtt://panel:hunter2@broker
+! grep -q hunter2 "$work/err" || { echo "FAIL: the refused URL's password is repeated" >&2; failed=1; }
+expect 2 '' '^duravel-panel: --mqtt-name: ' "$panel" --mqtt mqtt://broker --mqtt-name 'a b'
 [ "$("$panel" 2>&1 | wc -l)" -eq 1 ] || { echo "FAIL: the no-display message is not one line" >&2; failed=1; }
 
 expect 0 '^Usage: duravel-pump-sim ' '' "$sim" --help

@@ -1,0 +1,313 @@
+#include "remote/mqtt_client.h"
+
+#include "remote/mqtt_password.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostInfo>
+#include <QRandomGenerator>
+#include <QSocketNotifier>
+#include <mosquitto.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr int kMaxRetryMs = 30'000;
+constexpr int kKeepaliveSeconds = 20;
+constexpr int kHousekeepingMs = 1000;
+// A broker that takes the connection but never answers it is given up on after this long.
+constexpr int kConnectTimeoutMs = 15'000;
+const char kSystemCertificates[] = "/etc/ssl/certs";
+
+QString libraryError(int rc, int savedErrno)
+{
+    if (rc == MOSQ_ERR_ERRNO)
+        return QString::fromLocal8Bit(std::strerror(savedErrno));
+    return QString::fromUtf8(mosquitto_strerror(rc));
+}
+
+QByteArray clientIdFor(const QString& name)
+{
+    return QStringLiteral("duravel-%1-%2")
+        .arg(name)
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+        .toUtf8();
+}
+
+} // namespace
+
+struct MqttClient::Session {
+    explicit Session(mosquitto* made)
+        : mosq(made)
+    {
+    }
+    ~Session() { mosquitto_destroy(mosq); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    mosquitto* mosq;
+};
+
+MqttClient::MqttClient(MqttClientConfig config, QObject* parent)
+    : MqttTransport(parent)
+    , m_config(std::move(config))
+    , m_clientId(clientIdFor(m_config.name))
+    , m_passwordSource(new MqttPassword(this))
+    , m_nextDelayMs(m_config.firstRetryMs)
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { mosquitto_lib_init(); });
+    m_housekeeping.setInterval(kHousekeepingMs);
+    connect(&m_housekeeping, &QTimer::timeout, this, &MqttClient::housekeeping);
+    m_connectTimeout.setSingleShot(true);
+    m_connectTimeout.setInterval(kConnectTimeoutMs);
+    connect(&m_connectTimeout, &QTimer::timeout, this, [this] { lose(QStringLiteral("代理服务器无应答")); });
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &MqttClient::attempt);
+    connect(m_passwordSource, &MqttPassword::found, this, [this](const std::optional<QString>& password) {
+        m_password = password;
+        m_passwordRead = true;
+        lookUp();
+    });
+}
+
+MqttClient::~MqttClient()
+{
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(m_lookupId);
+    dropSession();
+}
+
+void MqttClient::start()
+{
+    attempt();
+}
+
+void MqttClient::attempt()
+{
+    m_state = State::Connecting;
+    emit connecting();
+    if (!m_config.broker.user.isEmpty() && !m_passwordRead)
+        m_passwordSource->read(m_config.broker.user, m_config.broker.host);
+    else
+        lookUp();
+}
+
+void MqttClient::lookUp()
+{
+    m_lookupId = QHostInfo::lookupHost(m_config.broker.host, this, &MqttClient::lookedUp);
+}
+
+void MqttClient::lookedUp(const QHostInfo& info)
+{
+    m_lookupId = -1;
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+        lose(QStringLiteral("无法解析 %1：%2").arg(m_config.broker.host, info.errorString()));
+        return;
+    }
+    connectTo(info.addresses().constFirst().toString());
+}
+
+void MqttClient::connectTo(const QString& address)
+{
+    mosquitto* mosq = mosquitto_new(m_clientId.constData(), true, this);
+    if (!mosq) {
+        lose(libraryError(MOSQ_ERR_ERRNO, errno));
+        return;
+    }
+    m_session = std::make_unique<Session>(mosq);
+    mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    mosquitto_connect_callback_set(mosq, &MqttClient::onConnect);
+    mosquitto_disconnect_callback_set(mosq, &MqttClient::onDisconnect);
+    mosquitto_message_callback_set(mosq, &MqttClient::onMessage);
+    mosquitto_publish_callback_set(mosq, &MqttClient::onPublish);
+    if (!m_config.willTopic.isEmpty()) {
+        const QByteArray topic = m_config.willTopic.toUtf8();
+        mosquitto_will_set(mosq, topic.constData(), int(m_config.willPayload.size()), m_config.willPayload.constData(),
+                           1, true);
+    }
+    const BrokerUrl& broker = m_config.broker;
+    if (!broker.user.isEmpty()) {
+        const QByteArray user = broker.user.toUtf8();
+        const QByteArray password = m_password.value_or(QString()).toUtf8();
+        mosquitto_username_pw_set(mosq, user.constData(), m_password ? password.constData() : nullptr);
+    }
+    if (broker.tls) {
+        const QByteArray caFile = m_config.caFile.toLocal8Bit();
+        const int rc = m_config.caFile.isEmpty() ? mosquitto_tls_set(mosq, nullptr, kSystemCertificates, nullptr, nullptr, nullptr)
+                                                 : mosquitto_tls_set(mosq, caFile.constData(), nullptr, nullptr, nullptr, nullptr);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            lose(QStringLiteral("证书颁发机构文件无法使用：%1").arg(m_config.caFile.isEmpty() ? QString::fromLatin1(kSystemCertificates)
+                                                                                      : m_config.caFile));
+            return;
+        }
+    }
+    // The certificate is checked against the name, so TLS hands the library the name; the plain
+    // connection the address already found, so that the library looks nothing up itself.
+    const QByteArray target = (broker.tls ? broker.host : address).toUtf8();
+    const int rc = mosquitto_connect_async(mosq, target.constData(), broker.port, kKeepaliveSeconds);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        lose(libraryError(rc, errno));
+        return;
+    }
+    watchSocket();
+}
+
+void MqttClient::watchSocket()
+{
+    const int socket = mosquitto_socket(m_session->mosq);
+    m_reader = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+    connect(m_reader.get(), &QSocketNotifier::activated, this, &MqttClient::serviceRead);
+    m_writer = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Write);
+    connect(m_writer.get(), &QSocketNotifier::activated, this, &MqttClient::serviceWrite);
+    armWriter();
+    m_housekeeping.start();
+    m_connectTimeout.start();
+}
+
+void MqttClient::serviceRead()
+{
+    const int rc = mosquitto_loop_read(m_session->mosq, 1);
+    afterLoop(rc);
+}
+
+void MqttClient::serviceWrite()
+{
+    const int rc = mosquitto_loop_write(m_session->mosq, 1);
+    afterLoop(rc);
+}
+
+void MqttClient::housekeeping()
+{
+    const int rc = mosquitto_loop_misc(m_session->mosq);
+    afterLoop(rc);
+}
+
+void MqttClient::afterLoop(int rc)
+{
+    const int savedErrno = errno;
+    if (const std::optional<int> connack = std::exchange(m_connack, std::nullopt)) {
+        if (*connack != 0) {
+            lose(QString::fromUtf8(mosquitto_connack_string(*connack)));
+            return;
+        }
+        m_connectTimeout.stop();
+        m_nextDelayMs = m_config.firstRetryMs;
+        for (const QString& topic : m_config.subscriptions)
+            mosquitto_subscribe(m_session->mosq, nullptr, topic.toUtf8().constData(), 1);
+        m_state = State::Connected;
+        emit connected();
+    }
+    for (const Received& message : std::exchange(m_inbox, {}))
+        emit messageReceived(message.topic, message.payload, message.retained);
+    // A listener may have finished the connection meanwhile.
+    if (!m_session)
+        return;
+    if (const std::optional<int> disconnectRc = std::exchange(m_disconnectRc, std::nullopt)) {
+        lose(libraryError(rc != MOSQ_ERR_SUCCESS ? rc : *disconnectRc, savedErrno));
+        return;
+    }
+    if (rc != MOSQ_ERR_SUCCESS) {
+        lose(libraryError(rc, savedErrno));
+        return;
+    }
+    armWriter();
+}
+
+void MqttClient::lose(const QString& reason)
+{
+    dropSession();
+    m_state = State::Disconnected;
+    emit disconnected(reason);
+    if (m_finished)
+        return;
+    m_retry.start(m_nextDelayMs);
+    m_nextDelayMs = std::min(m_nextDelayMs * 2, kMaxRetryMs);
+}
+
+void MqttClient::dropSession()
+{
+    // Told to stop before the socket goes: another connection may get its number at once.
+    for (std::unique_ptr<QSocketNotifier>* notifier : {&m_reader, &m_writer})
+        if (*notifier) {
+            (*notifier)->setEnabled(false);
+            notifier->release()->deleteLater();
+        }
+    m_housekeeping.stop();
+    m_connectTimeout.stop();
+    m_session.reset();
+    m_connack.reset();
+    m_disconnectRc.reset();
+    m_inbox.clear();
+}
+
+void MqttClient::armWriter()
+{
+    if (m_writer)
+        m_writer->setEnabled(mosquitto_want_write(m_session->mosq));
+}
+
+bool MqttClient::publish(const QString& topic, const QByteArray& payload, int qos, bool retain)
+{
+    if (m_state != State::Connected)
+        return false;
+    const int rc = mosquitto_publish(m_session->mosq, nullptr, topic.toUtf8().constData(), int(payload.size()),
+                                     payload.constData(), qos, retain);
+    armWriter();
+    return rc == MOSQ_ERR_SUCCESS;
+}
+
+void MqttClient::finish(const QString& topic, const QByteArray& payload, int timeoutMs)
+{
+    m_finished = true;
+    m_retry.stop();
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(std::exchange(m_lookupId, -1));
+    if (m_state == State::Connected) {
+        // The quit itself: the library's own loop is spun here, for at most timeoutMs.
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const auto spinUntil = [&](const auto& done) {
+            while (!done() && elapsed.elapsed() < timeoutMs) {
+                const int slice = int(std::min<qint64>(100, timeoutMs - elapsed.elapsed()));
+                if (mosquitto_loop(m_session->mosq, std::max(slice, 1), 1) != MOSQ_ERR_SUCCESS)
+                    return;
+            }
+        };
+        int mid = 0;
+        if (mosquitto_publish(m_session->mosq, &mid, topic.toUtf8().constData(), int(payload.size()), payload.constData(),
+                              1, true)
+            == MOSQ_ERR_SUCCESS)
+            spinUntil([&] { return m_lastAcked == mid; });
+        if (mosquitto_disconnect(m_session->mosq) == MOSQ_ERR_SUCCESS)
+            spinUntil([&] { return m_disconnectRc.has_value(); });
+    }
+    dropSession();
+    m_state = State::Disconnected;
+}
+
+void MqttClient::onConnect(mosquitto*, void* self, int rc)
+{
+    static_cast<MqttClient*>(self)->m_connack = rc;
+}
+
+void MqttClient::onDisconnect(mosquitto*, void* self, int rc)
+{
+    static_cast<MqttClient*>(self)->m_disconnectRc = rc;
+}
+
+void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* message)
+{
+    static_cast<MqttClient*>(self)->m_inbox.append(
+        {QString::fromUtf8(message->topic),
+         QByteArray(static_cast<const char*>(message->payload), message->payloadlen), message->retain});
+}
+
+void MqttClient::onPublish(mosquitto*, void* self, int mid)
+{
+    static_cast<MqttClient*>(self)->m_lastAcked = mid;
+}

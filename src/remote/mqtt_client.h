@@ -1,0 +1,101 @@
+#pragma once
+
+#include "remote/mqtt_transport.h"
+#include "remote/mqtt_url.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+class MqttPassword;
+class QHostInfo;
+class QSocketNotifier;
+struct mosquitto;
+struct mosquitto_message;
+
+// What the client needs to meet the broker; the will and the subscriptions are the bridge's
+// choice.
+struct MqttClientConfig {
+    BrokerUrl broker;
+    QString name;   // the panel's name, part of the client id
+    QString caFile; // mqtts: the certificate authorities to trust; empty: the system's
+    QString willTopic; // empty: no will
+    QByteArray willPayload;
+    QStringList subscriptions; // each asked for with QoS 1 at every connect
+    int firstRetryMs = 1000;   // doubled after each failure, up to 30 s
+};
+
+// The lab's broker over libmosquitto (MQTT 3.1.1, clean session), driven from the event loop:
+// the name looked up by QHostInfo, the library's non-blocking socket under socket notifiers and
+// a timer for its keepalive. A failed or lost connection is tried again later, never at once.
+class MqttClient final : public MqttTransport {
+    Q_OBJECT
+public:
+    enum class State { Idle, Connecting, Connected, Disconnected };
+
+    explicit MqttClient(MqttClientConfig config, QObject* parent = nullptr);
+    // Goes without a word to the broker: the broker then publishes the will.
+    ~MqttClient() override;
+
+    // The first attempt; the password is asked for first when the broker's URL names a user.
+    void start();
+
+    bool publish(const QString& topic, const QByteArray& payload, int qos, bool retain) override;
+    bool isConnected() const override { return m_state == State::Connected; }
+    void finish(const QString& topic, const QByteArray& payload, int timeoutMs) override;
+
+    State state() const { return m_state; }
+
+private:
+    struct Received {
+        QString topic;
+        QByteArray payload;
+        bool retained;
+    };
+    struct Session;
+
+    void attempt();
+    void lookUp();
+    void lookedUp(const QHostInfo& info);
+    void connectTo(const QString& address);
+    void watchSocket();
+    void serviceRead();
+    void serviceWrite();
+    void housekeeping();
+    // What the library's callbacks recorded during one of its calls, told once it has returned.
+    void afterLoop(int rc);
+    void lose(const QString& reason);
+    void dropSession();
+    void armWriter();
+
+    static void onConnect(mosquitto* mosq, void* self, int rc);
+    static void onDisconnect(mosquitto* mosq, void* self, int rc);
+    static void onMessage(mosquitto* mosq, void* self, const mosquitto_message* message);
+    static void onPublish(mosquitto* mosq, void* self, int mid);
+
+    const MqttClientConfig m_config;
+    const QByteArray m_clientId;
+    State m_state = State::Idle;
+    bool m_finished = false;
+
+    MqttPassword* m_passwordSource;
+    bool m_passwordRead = false;
+    std::optional<QString> m_password;
+    int m_lookupId = -1;
+
+    std::unique_ptr<Session> m_session; // the library's object of one connection attempt
+    std::unique_ptr<QSocketNotifier> m_reader;
+    std::unique_ptr<QSocketNotifier> m_writer;
+    QTimer m_housekeeping;
+    QTimer m_connectTimeout;
+    QTimer m_retry;
+    int m_nextDelayMs;
+
+    // Recorded by the callbacks.
+    std::optional<int> m_connack;
+    std::optional<int> m_disconnectRc;
+    QList<Received> m_inbox;
+    int m_lastAcked = -1;
+};

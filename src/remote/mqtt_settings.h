@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class SettingsFile;
+
+// The lab's broker as the panel is told to meet it: kept under [mqtt] in the settings file, and
+// overridden for one run by the command line. The password is kept apart (the keyring or the
+// environment), never here.
+struct MqttSettings {
+    QString url;    // empty: no broker
+    QString name;   // empty: the host name's default
+    QString caFile; // empty: the system's certificate authorities
+    bool control = false;
+
+    bool operator==(const MqttSettings&) const = default;
+};
+
+// What the command line says for this run only; never written to the file.
+struct MqttOverrides {
+    std::optional<QString> url;
+    std::optional<QString> name;
+    std::optional<QString> caFile;
+    bool control = false;
+
+    bool any() const { return url || name || caFile || control; }
+};
+
+namespace mqttsettings {
+
+struct Loaded {
+    MqttSettings settings;
+    // "key=value" of each stored value that broke its rule; it left the file.
+    QStringList problems;
+};
+
+// The group [mqtt]: a bad url or name is told once and removed, as every setting's is.
+Loaded load(SettingsFile& file);
+// Writes the group at once; why not, when the file cannot be written.
+std::optional<QString> save(const MqttSettings& settings, SettingsFile& file);
+
+MqttSettings withOverrides(MqttSettings settings, const MqttOverrides& overrides);
+// The name the topics use: the one given, else the host name's default.
+QString effectiveName(const MqttSettings& settings);
+
+} // namespace mqttsettings

@@ -1,0 +1,100 @@
+#include "mosquitto_broker.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text);
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+bool addUser(const QString& passwordFile, const char* user, const char* password, bool create)
+{
+    QStringList arguments{QStringLiteral("-b")};
+    if (create)
+        arguments << QStringLiteral("-c");
+    arguments << passwordFile << QString::fromLatin1(user) << QString::fromLatin1(password);
+    QProcess tool;
+    tool.start(QStringLiteral("mosquitto_passwd"), arguments);
+    return tool.waitForFinished(10'000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+MosquittoBroker::MosquittoBroker()
+    : m_port(freePort())
+{
+    const QString passwords = m_dir.filePath(QStringLiteral("passwd"));
+    const QString acl = m_dir.filePath(QStringLiteral("acl"));
+    addUser(passwords, "panel", kPanelPassword, true);
+    addUser(passwords, "watcher", kWatcherPassword, false);
+    writeFile(acl, "user panel\ntopic readwrite #\n\nuser watcher\ntopic read duravel/#\n");
+    writeFile(m_dir.filePath(QStringLiteral("mosquitto.conf")),
+              QStringLiteral("listener %1 127.0.0.1\n"
+                             "allow_anonymous false\n"
+                             "password_file %2\n"
+                             "acl_file %3\n"
+                             "persistence false\n"
+                             "user root\n"
+                             "log_dest stderr\n")
+                  .arg(m_port)
+                  .arg(passwords, acl)
+                  .toUtf8());
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+MosquittoBroker::~MosquittoBroker()
+{
+    stop();
+}
+
+bool MosquittoBroker::start()
+{
+    m_process.start(QStringLiteral("/usr/sbin/mosquitto"),
+                    {QStringLiteral("-c"), m_dir.filePath(QStringLiteral("mosquitto.conf"))});
+    if (!m_process.waitForStarted(5000))
+        return false;
+    const QDeadlineTimer deadline(10'000);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, m_port);
+        if (probe.waitForConnected(200))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+void MosquittoBroker::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+QString MosquittoBroker::url(const QString& user) const
+{
+    return QStringLiteral("mqtt://%1@127.0.0.1:%2").arg(user).arg(m_port);
+}
+
+QString MosquittoBroker::log()
+{
+    return QString::fromLocal8Bit(m_process.readAll());
+}

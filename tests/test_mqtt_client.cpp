@@ -1,0 +1,277 @@
+#include "support/mosquitto_broker.h"
+
+#include "support/fake_dialogs.h"
+#include "support/test_home.h"
+
+#include "panel/main_window.h"
+#include "platform/settings_file.h"
+#include "remote/mqtt_client.h"
+#include "remote/mqtt_status_field.h"
+#include "remote/panel_topics.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 10'000;
+
+struct Heard {
+    QString topic;
+    QByteArray payload;
+    bool retained;
+};
+
+// A client of the test broker as "panel", with its password in the environment.
+std::unique_ptr<MqttClient> clientOf(const MosquittoBroker& broker, const QString& name, QStringList subscriptions = {},
+                                     const QString& willTopic = {})
+{
+    MqttClientConfig config;
+    config.broker = std::get<BrokerUrl>(mqtturl::parse(broker.url(QStringLiteral("panel"))));
+    config.name = name;
+    config.subscriptions = std::move(subscriptions);
+    config.willTopic = willTopic;
+    config.willPayload = paneltopics::offline();
+    config.firstRetryMs = 50;
+    return std::make_unique<MqttClient>(config);
+}
+
+// Everything a client hears.
+struct Ear {
+    explicit Ear(MqttClient& client)
+    {
+        QObject::connect(&client, &MqttTransport::messageReceived, &client,
+                         [this](const QString& topic, const QByteArray& payload, bool retained) {
+                             heard.append({topic, payload, retained});
+                         });
+    }
+    bool has(const QString& topic, const QByteArray& payload, bool retained) const
+    {
+        for (const Heard& h : heard)
+            if (h.topic == topic && h.payload == payload && h.retained == retained)
+                return true;
+        return false;
+    }
+    QList<Heard> heard;
+};
+
+bool connectAndWait(MqttClient& client)
+{
+    client.start();
+    return QTest::qWaitFor([&] { return client.isConnected(); }, kWaitMs);
+}
+
+} // namespace
+
+class TestMqttClient : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void carriesMessagesBothWays();
+    void leavesTheWillWhenGoneWithoutAWord();
+    void finishPublishesTheLastWordAndLeaves();
+    void showsARefusalAndTriesAgain_data();
+    void showsARefusalAndTriesAgain();
+    void reconnectsWhenTheBrokerReturnsAndStaysResponsive();
+    void windowStartsTheBrokerFromSettingsAndCommandLine();
+
+private:
+    std::unique_ptr<MosquittoBroker> m_broker;
+};
+
+void TestMqttClient::initTestCase()
+{
+    m_broker = std::make_unique<MosquittoBroker>();
+    QVERIFY2(m_broker->start(), qPrintable(m_broker->log()));
+}
+
+void TestMqttClient::init()
+{
+    qputenv("DURAVEL_MQTT_PASSWORD", MosquittoBroker::kPanelPassword);
+}
+
+void TestMqttClient::carriesMessagesBothWays()
+{
+    auto panel = clientOf(*m_broker, QStringLiteral("a"), {paneltopics::command(QStringLiteral("a"))});
+    auto script = clientOf(*m_broker, QStringLiteral("script"), {paneltopics::reply(QStringLiteral("a"))});
+    Ear panelEar(*panel);
+    Ear scriptEar(*script);
+    QSignalSpy connected(panel.get(), &MqttTransport::connected);
+    QVERIFY(!panel->publish(QStringLiteral("duravel/a/reply"), "early", 1, false));
+    QVERIFY(connectAndWait(*panel));
+    QVERIFY(connectAndWait(*script));
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(panel->state(), MqttClient::State::Connected);
+
+    QVERIFY(script->publish(paneltopics::command(QStringLiteral("a")), "{\"id\":\"1\"}", 1, false));
+    QVERIFY(panel->publish(paneltopics::reply(QStringLiteral("a")), "{\"id\":\"1\",\"ok\":true}", 1, false));
+    QTRY_VERIFY_WITH_TIMEOUT(panelEar.has(QStringLiteral("duravel/a/command"), "{\"id\":\"1\"}", false), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(scriptEar.has(QStringLiteral("duravel/a/reply"), "{\"id\":\"1\",\"ok\":true}", false), kWaitMs);
+}
+
+void TestMqttClient::leavesTheWillWhenGoneWithoutAWord()
+{
+    const QString status = paneltopics::status(QStringLiteral("w"));
+    auto panel = clientOf(*m_broker, QStringLiteral("w"), {}, status);
+    QVERIFY(connectAndWait(*panel));
+    QVERIFY(panel->publish(status, "{\"online\":true}", 1, true));
+
+    // A late subscriber finds the retained status, then hears the will when the panel is gone.
+    auto late = clientOf(*m_broker, QStringLiteral("late"), {status});
+    Ear lateEar(*late);
+    QVERIFY(connectAndWait(*late));
+    QTRY_VERIFY_WITH_TIMEOUT(lateEar.has(status, "{\"online\":true}", true), kWaitMs);
+    panel.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(lateEar.has(status, paneltopics::offline(), false), kWaitMs);
+
+    // And the will stays, retained, for whoever comes later still.
+    auto later = clientOf(*m_broker, QStringLiteral("later"), {status});
+    Ear laterEar(*later);
+    QVERIFY(connectAndWait(*later));
+    QTRY_VERIFY_WITH_TIMEOUT(laterEar.has(status, paneltopics::offline(), true), kWaitMs);
+}
+
+void TestMqttClient::finishPublishesTheLastWordAndLeaves()
+{
+    const QString status = paneltopics::status(QStringLiteral("f"));
+    auto panel = clientOf(*m_broker, QStringLiteral("f"), {}, status);
+    QVERIFY(connectAndWait(*panel));
+    QSignalSpy disconnected(panel.get(), &MqttTransport::disconnected);
+    panel->finish(status, "{\"online\":false,\"by\":\"quit\"}", 2000);
+    QVERIFY(!panel->isConnected());
+    QVERIFY(!panel->publish(status, "after", 1, true));
+
+    auto late = clientOf(*m_broker, QStringLiteral("late"), {status});
+    Ear lateEar(*late);
+    QVERIFY(connectAndWait(*late));
+    QTRY_VERIFY_WITH_TIMEOUT(lateEar.has(status, "{\"online\":false,\"by\":\"quit\"}", true), kWaitMs);
+    // Nor is it tried again once finished.
+    QTest::qWait(200);
+    QVERIFY(!panel->isConnected());
+    QCOMPARE(disconnected.count(), 0);
+}
+
+void TestMqttClient::showsARefusalAndTriesAgain_data()
+{
+    QTest::addColumn<QByteArray>("password"); // null: none in the environment, and no keyring
+
+    QTest::newRow("wrong password") << QByteArray("wrong");
+    QTest::newRow("no password anywhere") << QByteArray();
+}
+
+void TestMqttClient::showsARefusalAndTriesAgain()
+{
+    QFETCH(QByteArray, password);
+    if (password.isNull())
+        qunsetenv("DURAVEL_MQTT_PASSWORD");
+    else
+        qputenv("DURAVEL_MQTT_PASSWORD", password);
+
+    auto panel = clientOf(*m_broker, QStringLiteral("r"));
+    MqttStatusField field(*panel, true);
+    QSignalSpy connecting(panel.get(), &MqttTransport::connecting);
+    QSignalSpy disconnected(panel.get(), &MqttTransport::disconnected);
+    panel->start();
+    QTRY_VERIFY_WITH_TIMEOUT(disconnected.count() >= 3, kWaitMs);
+    const QString reason = disconnected.constLast().constFirst().toString();
+    QVERIFY2(reason.contains(QLatin1String("not authorised"), Qt::CaseInsensitive) ||
+                 reason.contains(QLatin1String("password"), Qt::CaseInsensitive),
+             qPrintable(reason));
+    if (!password.isNull())
+        QVERIFY(!reason.contains(QString::fromLatin1(password)));
+    QVERIFY(connecting.count() >= 3);
+    QVERIFY(!panel->isConnected());
+    QTRY_COMPARE_WITH_TIMEOUT(field.text(), QStringLiteral("MQTT 未连接：%1 远程").arg(reason), kWaitMs);
+}
+
+void TestMqttClient::reconnectsWhenTheBrokerReturnsAndStaysResponsive()
+{
+    auto panel = clientOf(*m_broker, QStringLiteral("b"), {paneltopics::command(QStringLiteral("b"))});
+    MqttStatusField field(*panel, false);
+    QVERIFY(connectAndWait(*panel));
+    QCOMPARE(field.text(), QStringLiteral("MQTT 已连接"));
+    QSignalSpy connected(panel.get(), &MqttTransport::connected);
+
+    // The event loop keeps its pace while the broker is away: a timer goes on firing.
+    QTimer beat;
+    int beats = 0;
+    connect(&beat, &QTimer::timeout, this, [&beats] { ++beats; });
+    beat.start(20);
+    m_broker->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isConnected(), kWaitMs);
+    QVERIFY(!panel->publish(QStringLiteral("duravel/b/events"), "{}", 1, false));
+    QTRY_VERIFY_WITH_TIMEOUT(field.text().startsWith(QStringLiteral("MQTT 未连接：")), kWaitMs);
+    const int beatsBefore = beats;
+    QTest::qWait(1000); // several attempts meet the stopped broker
+    QVERIFY(beats > beatsBefore + 10);
+
+    QVERIFY2(m_broker->start(), qPrintable(m_broker->log()));
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isConnected(), 35'000);
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(field.text(), QStringLiteral("MQTT 已连接"));
+
+    // Subscribed again on the new connection.
+    auto script = clientOf(*m_broker, QStringLiteral("s"));
+    Ear ear(*panel);
+    QVERIFY(connectAndWait(*script));
+    QVERIFY(script->publish(paneltopics::command(QStringLiteral("b")), "again", 1, false));
+    QTRY_VERIFY_WITH_TIMEOUT(ear.has(QStringLiteral("duravel/b/command"), "again", false), kWaitMs);
+}
+
+void TestMqttClient::windowStartsTheBrokerFromSettingsAndCommandLine()
+{
+    TestHome home;
+    const QString url = m_broker->url(QStringLiteral("panel"));
+    SettingsFile(SettingsFile::defaultPath()).setValue(QStringLiteral("mqtt/url"), url);
+    const auto stored = [] {
+        SettingsFile file(SettingsFile::defaultPath());
+        return mqttsettings::load(file).settings;
+    };
+    FakeDialogs dialogs;
+    MainWindow window(&dialogs);
+    QSignalSpy started(&window, &MainWindow::remoteStarted);
+    QVERIFY(!window.findChild<QLabel*>(QStringLiteral("mqttStatus")));
+
+    window.startRemote({std::nullopt, QStringLiteral("cli"), std::nullopt, true});
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(started.constLast().at(1).toString(), QStringLiteral("cli"));
+    QCOMPARE(started.constLast().at(2).toBool(), true);
+    QVERIFY(window.remoteTransport());
+    QTRY_COMPARE_WITH_TIMEOUT(window.findChild<QLabel*>(QStringLiteral("mqttStatus"))->text(),
+                              QStringLiteral("MQTT 已连接 远程"), kWaitMs);
+    // The command line's choices stay out of the file.
+    QCOMPARE(stored(),
+             (MqttSettings{url, {}, {}, false}));
+
+    // The network dialog's OK keeps its settings and starts again with them alone.
+    window.findChild<QAction*>(QStringLiteral("network"))->trigger();
+    auto* dialog = window.findChild<QDialog*>(QStringLiteral("networkDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("url"))->text(), url);
+    dialog->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("dialog"));
+    dialog->accept();
+    QCOMPARE(started.count(), 2);
+    QCOMPARE(started.constLast().at(1).toString(), QStringLiteral("dialog"));
+    QCOMPARE(started.constLast().at(2).toBool(), false);
+    QCOMPARE(window.findChildren<QLabel*>(QStringLiteral("mqttStatus")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.findChild<QLabel*>(QStringLiteral("mqttStatus"))->text(),
+                              QStringLiteral("MQTT 已连接"), kWaitMs);
+    QCOMPARE(stored(),
+             (MqttSettings{url, QStringLiteral("dialog"), {}, false}));
+
+    // Emptied, the URL takes the panel off the broker.
+    window.findChild<QAction*>(QStringLiteral("network"))->trigger();
+    dialog = window.findChild<QDialog*>(QStringLiteral("networkDialog"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("url"))->clear();
+    dialog->accept();
+    QVERIFY(!window.remoteTransport());
+    QVERIFY(!window.findChild<QLabel*>(QStringLiteral("mqttStatus")));
+}
+
+QTEST_MAIN(TestMqttClient)
+#include "test_mqtt_client.moc"
