@@ -18,6 +18,7 @@
 #include "link/port_connection.h"
 #include "link/pump_link.h"
 #include "panel/about_window.h"
+#include "app/program.h"
 #include "program/program_clock.h"
 #include "program/program_listener.h"
 #include "program/program_runner.h"
@@ -42,6 +43,9 @@
 #include "records/record_file.h"
 #include "records/record_viewer.h"
 #include "records/test_print.h"
+#include "remote/mqtt_bridge.h"
+#include "remote/remote_commands.h"
+#include "remote/status_source.h"
 #include "runtimer/run_timer.h"
 
 #include <QCloseEvent>
@@ -282,6 +286,45 @@ void MainWindow::openPort(const QString& answer)
     m_portConnection->open(answer);
 }
 
+void MainWindow::connectBridge(MqttTransport& transport, const QString& name, bool control)
+{
+    m_statusSource = std::make_unique<StatusSource>(QString::fromLatin1(::program::kVersion), *m_alarms, *m_programRunner);
+    m_remoteWriter = std::make_unique<CommandWriter>(*m_pumpLink, pump::Origin::Remote);
+    m_remoteCommands = std::make_unique<RemoteCommands>(*m_remoteWriter, m_alarms->list(), *m_programRunner,
+                                                        [timer = m_runTimer] { return timer->isOn(); });
+    m_bridge = new MqttBridge(
+        transport, name, control,
+        {[source = m_statusSource.get()] { return source->status(); },
+         [commands = m_remoteCommands.get()](const remote::Command& command) { return commands->carryOut(command); }},
+        nullptr, this);
+
+    // The status source hears the link before the bridge is told that the status changed.
+    StatusSource* source = m_statusSource.get();
+    MqttBridge* bridge = m_bridge;
+    connect(m_pumpLink, &PumpLink::replyApplied, bridge, [source, bridge](const pump::Reply& reply) {
+        source->replyApplied(reply);
+        bridge->statusChanged();
+    });
+    connect(m_pumpLink, &PumpLink::lineChanged, bridge, [source, bridge](const pump::LineEvent& event) {
+        source->lineChanged(event);
+        bridge->statusChanged();
+    });
+    connect(m_pumpLink, &PumpLink::frameWritten, bridge, [source, bridge](const pump::Written& written) {
+        source->frameWritten(written);
+        bridge->statusChanged();
+    });
+    connect(&m_alarms->list(), &AlarmList::changed, bridge, &MqttBridge::statusChanged);
+    connect(m_alarms, &PumpAlarms::confirmationChanged, bridge, &MqttBridge::statusChanged);
+    connect(m_programRunner, &ProgramRunner::stateChanged, bridge, &MqttBridge::statusChanged);
+    // Each accepted command is in the journal before its frames, and every entry goes out as an
+    // event.
+    connect(bridge, &MqttBridge::accepted, m_runLog, &RunLog::remoteCommand);
+    connect(m_runLog, &RunLog::entry, bridge, &MqttBridge::journalEntry);
+    // 退出 ends the program without the close step: the status goes offline either way.
+    connect(qApp, &QCoreApplication::aboutToQuit, bridge, &MqttBridge::finish);
+    bridge->statusChanged();
+}
+
 void MainWindow::print()
 {
     // The print support loads with the first printer: made on first use, not at start-up.
@@ -372,5 +415,7 @@ void MainWindow::popup(const QPoint& globalPosition)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     m_portConnection->closeStep();
+    if (m_bridge)
+        m_bridge->finish();
     event->accept();
 }

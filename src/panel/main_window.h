@@ -18,6 +18,8 @@ class HistoryWindow;
 class JournalWriter;
 class Keypad;
 class Menus;
+class MqttBridge;
+class MqttTransport;
 class OperatorMessages;
 class PortConnection;
 class ProgramClock;
@@ -32,6 +34,7 @@ class QPrinter;
 class QTimer;
 class RecordFile;
 class RecordViewer;
+class RemoteCommands;
 class RunLog;
 class RunStop;
 class RunTimer;
@@ -39,6 +42,7 @@ class SerialPort;
 class SetpointPrompts;
 class SettingsFile;
 class StatusFields;
+class StatusSource;
 class Surface;
 class TestPrint;
 class TrendChart;
@@ -58,6 +62,9 @@ public:
     // The port command with an answer given elsewhere (the command line); a failure is told as
     // the prompt's would be.
     void openPort(const QString& answer);
+    // The panel on the lab's broker through transport, under duravel/NAME/; remote commands are
+    // carried out only when control is allowed. Once; the transport outlives the window.
+    void connectBridge(MqttTransport& transport, const QString& name, bool control);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -137,4 +144,11 @@ private:
     // first chosen.
     HistoryModel* m_history = nullptr;
     HistoryWindow* m_historyWindow = nullptr;
+
+    // The lab's broker, once connected: what the status tells, the commands from there under
+    // their own origin, and the bridge.
+    std::unique_ptr<StatusSource> m_statusSource;
+    std::unique_ptr<CommandWriter> m_remoteWriter;
+    std::unique_ptr<RemoteCommands> m_remoteCommands;
+    MqttBridge* m_bridge = nullptr;
 };
