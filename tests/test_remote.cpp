@@ -2,13 +2,18 @@
 // queue, commands read and checked, the command gate on its own clock, and the bridge itself on
 // a scripted broker connection.
 
+#include "alarms/alarm_list.h"
 #include "journal/line_format.h"
+#include "program/program_clock.h"
+#include "program/program_runner.h"
 #include "remote/command_gate.h"
 #include "remote/event_queue.h"
 #include "remote/mqtt_bridge.h"
 #include "remote/remote_command.h"
+#include "remote/remote_commands.h"
 #include "remote/status_json.h"
 #include "support/event_line.h"
+#include "support/recording_sink.h"
 #include "support/scripted_transport.h"
 
 #include <QJsonArray>
@@ -52,6 +57,17 @@ QString verdict(const QByteArray& payload)
     if (const auto* refusal = std::get_if<remote::Refusal>(&checked))
         return refusal->error;
     return QStringLiteral("ok");
+}
+
+remote::Command commandFrom(const QByteArray& payload)
+{
+    return std::get<remote::Command>(remote::readCommand(std::get<QJsonObject>(remote::commandObject(payload))));
+}
+
+// What a command carried out answers: its error, or "ok".
+QString said(const RemoteCommands::Outcome& outcome)
+{
+    return outcome.value_or(QStringLiteral("ok"));
 }
 
 // The bridge on a scripted connection, with a panel that records what it is asked to do.
@@ -116,6 +132,8 @@ private slots:
     void commandValuesReadAsSent();
     void gateRefusesTheTwentyFirstInAnyOneSecond();
     void gateRemembersTheLastThousandReplies();
+    void commandsCarriedOutAsTheOperatorsWithoutBoxes();
+    void programCommandsFollowTheProgramWindowsRules();
     void bridgeStatusRetainedCoalescedAndAgainOnConnecting();
     void bridgeEventsWaitForTheBrokerAndGoInOrder();
     void bridgeAnswersCommandsAndJournalsBeforeCarryingOut();
@@ -256,9 +274,7 @@ void TestRemote::commandsCheckedBeforeAnythingIsDone()
 
 void TestRemote::commandValuesReadAsSent()
 {
-    const auto command = [](const QByteArray& payload) {
-        return std::get<remote::Command>(remote::readCommand(std::get<QJsonObject>(remote::commandObject(payload))));
-    };
+    const auto command = commandFrom;
     const remote::Command flow = command(R"({"id":7,"command":"set_flow","value":12.5,"pump":3})");
     QCOMPARE(flow.kind, remote::CommandKind::SetFlow);
     QCOMPARE(flow.id, QJsonValue(7));
@@ -304,6 +320,61 @@ void TestRemote::gateRemembersTheLastThousandReplies()
         gate.remember(QJsonValue(QStringLiteral("n%1").arg(i)), "n");
     QVERIFY(!gate.replied(QJsonValue("a"))); // the oldest went
     QCOMPARE(gate.replied(QJsonValue(7)).value_or(""), QByteArray("number"));
+}
+
+void TestRemote::commandsCarriedOutAsTheOperatorsWithoutBoxes()
+{
+    RecordingSink sink;
+    AlarmList alarms;
+    SteadyClock clock;
+    RecordingSink programSink;
+    ProgramRunner programs(clock, programSink, programSink, [] { return qint64(0); }, [] { return std::optional<double>(); });
+    RemoteCommands commands(sink, alarms, programs, [] { return false; });
+
+    // Setpoints to the pump the command names; run and stop are the fixed frames.
+    QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"set_flow","value":12.5,"pump":3})"))), QStringLiteral("ok"));
+    QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"set_pressure","value":1.5})"))), QStringLiteral("ok"));
+    QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"run","pump":7})"))), QStringLiteral("ok"));
+    QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"stop"})"))), QStringLiteral("ok"));
+    QCOMPARE(sink.frames, (QByteArrayList{"Q03L12.5Y", "Q00P01.5Y", frames::kRun, frames::kStop}));
+
+    sink.open = false;
+    QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"run"})"))), QStringLiteral("串口未打开，命令未发送"));
+
+    alarms.raise(AlarmKind::High, QStringLiteral("压力过高"), 1.9, kAt);
+    QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"ack_alarms"})"))), QStringLiteral("ok"));
+    QVERIFY(alarms.all().first().acknowledged);
+}
+
+void TestRemote::programCommandsFollowTheProgramWindowsRules()
+{
+    RecordingSink sink;
+    AlarmList alarms;
+    SteadyClock clock;
+    RecordingSink programSink;
+    ProgramRunner programs(clock, programSink, programSink, [] { return qint64(0); }, [] { return std::optional<double>(); });
+    QList<program::Event> happened;
+    connect(&programs, &ProgramRunner::happened, this, [&](const program::Event& event) { happened << event; });
+    bool timedRunOn = true;
+    RemoteCommands commands(sink, alarms, programs, [&] { return timedRunOn; });
+    const remote::Command start = commandFrom(R"({"command":"program_start","steps":[[10,5,1.5,"step"]]})");
+    const remote::Command stop = commandFrom(R"({"command":"program_stop"})");
+
+    QCOMPARE(said(commands.carryOut(start)), QStringLiteral("定时运行中，不能开始程序"));
+    QCOMPARE(said(commands.carryOut(stop)), QStringLiteral("没有运行中的程序"));
+    timedRunOn = false;
+    programSink.open = false;
+    QCOMPARE(said(commands.carryOut(start)), QStringLiteral("串口未打开，命令未发送"));
+    programSink.open = true;
+    QCOMPARE(said(commands.carryOut(start)), QStringLiteral("ok"));
+    QCOMPARE(programSink.frames, (QByteArrayList{"Q00P01.5Y", "Q00L05.0Y", frames::kRun}));
+    QCOMPARE(said(commands.carryOut(start)), QStringLiteral("程序运行中，不能再开始程序"));
+    QCOMPARE(said(commands.carryOut(stop)), QStringLiteral("ok"));
+    QVERIFY(!programs.isRunning());
+    QCOMPARE(programSink.frames.last(), frames::kStop);
+    QCOMPARE(happened.last().change, program::Change::Stop);
+    QCOMPARE(happened.last().text, QStringLiteral("remote"));
+    QVERIFY(sink.frames.isEmpty());
 }
 
 void TestRemote::bridgeStatusRetainedCoalescedAndAgainOnConnecting()
