@@ -184,6 +184,7 @@ void TestRemote::eventFieldsAreTheJournalColumns_data()
     QTest::newRow("no value, empty text") << entry(Kind::Run, "start", std::nullopt, QString());
     QTest::newRow("text the file quotes") << entry(Kind::Link, "lost", std::nullopt, QStringLiteral("/dev/x: \"a\", b"));
     QTest::newRow("remote") << entry(Kind::Remote, "set_flow", 12.5, QStringLiteral("夜间 03:00"));
+    QTest::newRow("JSON's escapes") << entry(Kind::Remote, "run", std::nullopt, QStringLiteral("a\\b \"c\"\td\x01"));
 }
 
 void TestRemote::eventFieldsAreTheJournalColumns()

@@ -3,8 +3,8 @@
 #include "journal/line_format.h"
 #include "journal/local_time.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QUtf8StringView>
+#include <algorithm>
 
 void EventQueue::add(const JournalEntry& entry)
 {
@@ -23,6 +23,35 @@ void EventQueue::flush(const std::function<bool(const QByteArray& payload)>& pub
 
 namespace remote {
 
+namespace {
+
+// Text as a JSON string. Written by hand: an event goes out for every reply, and the general
+// document builder costs ten times as much. Bytes that are not UTF-8 (none that the run log
+// makes) go through QString, which replaces them.
+void appendString(QByteArrayView utf8, QByteArray& out)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })
+        && !QUtf8StringView(utf8).isValidUtf8()) {
+        appendString(QString::fromUtf8(utf8).toUtf8(), out);
+        return;
+    }
+    out.append('"');
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.append('\\').append(c);
+        } else if (byte < 0x20) {
+            out.append("\\u00").append(kHex[byte >> 4]).append(kHex[byte & 0xf]);
+        } else {
+            out.append(c);
+        }
+    }
+    out.append('"');
+}
+
+} // namespace
+
 QByteArray eventJson(const JournalEntry& entry)
 {
     char time[journal::kIsoTimeLength];
@@ -31,15 +60,24 @@ QByteArray eventJson(const JournalEntry& entry)
     QByteArray value;
     if (entry.value)
         journal::appendPlainNumber(*entry.value, value);
-    const QJsonObject document{
-        {QStringLiteral("time"), QString::fromLatin1(time, journal::kIsoTimeLength)},
-        {QStringLiteral("event"), QString::fromLatin1(event.data(), qsizetype(event.size()))},
-        {QStringLiteral("pump"), QString::fromUtf8(entry.pump)},
-        {QStringLiteral("code"), QString::fromUtf8(entry.code)},
-        {QStringLiteral("value"), QString::fromLatin1(value)},
-        {QStringLiteral("text"), entry.text},
-    };
-    return QJsonDocument(document).toJson(QJsonDocument::Compact);
+    const QByteArray text = entry.text.toUtf8();
+
+    QByteArray json;
+    json.reserve(96 + entry.pump.size() + entry.code.size() + text.size());
+    json.append("{\"time\":");
+    appendString(QByteArrayView(time, journal::kIsoTimeLength), json);
+    json.append(",\"event\":");
+    appendString(QByteArrayView(event.data(), qsizetype(event.size())), json);
+    json.append(",\"pump\":");
+    appendString(entry.pump, json);
+    json.append(",\"code\":");
+    appendString(entry.code, json);
+    json.append(",\"value\":");
+    appendString(value, json);
+    json.append(",\"text\":");
+    appendString(text, json);
+    json.append('}');
+    return json;
 }
 
 } // namespace remote
