@@ -35,8 +35,6 @@ public:
     MqttBridge(MqttTransport& transport, const QString& name, bool control, Panel panel,
                std::function<qint64()> nowMs = nullptr, QObject* parent = nullptr);
 
-    QString topic(const char* leaf) const;
-
     // Something the status tells may have changed.
     void statusChanged();
     // Every journal entry, in order.
@@ -44,13 +42,12 @@ public:
     // At a clean quit: the status offline, the broker given at most kFinishTimeoutMs. Once.
     void finish();
 
-    qint64 eventsDropped() const { return m_events.dropped(); }
-
 signals:
     // A command accepted, before any frame of it is written: for the journal. id is its text.
     void accepted(const QByteArray& command, std::optional<double> value, const QString& id, qint64 atMs);
 
 private:
+    QString topic(const char* leaf) const;
     void connected();
     void publishStatus();
     void flushEvents();
