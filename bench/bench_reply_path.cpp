@@ -4,12 +4,21 @@
 #include "alarms/pump_alarms.h"
 #include "artwork/fonts.h"
 #include "chart/trend_chart.h"
+#include "journal/run_log.h"
+#include "link/command_sink.h"
 #include "link/pump_link.h"
 #include "panel/value_labels.h"
 #include "platform/picture_box.h"
 #include "platform/serial_port.h"
 #include "platform/twips.h"
+#include "program/program_clock.h"
+#include "program/program_runner.h"
 #include "records/record_list.h"
+#include "remote/event_queue.h"
+#include "remote/mqtt_bridge.h"
+#include "remote/mqtt_transport.h"
+#include "remote/status_json.h"
+#include "remote/status_source.h"
 
 #include "qt_benchmark_main.h"
 
@@ -103,6 +112,96 @@ void BM_ReplyPath(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * read / 9);
 }
 
+// A broker connection that takes every message and does nothing with it, or (away) refuses them
+// all, as while the broker is down.
+class NullTransport final : public MqttTransport {
+public:
+    bool publish(const QString&, const QByteArray& payload, int, bool) override
+    {
+        benchmark::DoNotOptimize(payload.data());
+        return up;
+    }
+    bool isConnected() const override { return up; }
+    void finish(const QString&, const QByteArray&, int) override {}
+    bool up = false;
+};
+
+class NullSink final : public CommandSink {
+public:
+    bool send(const QByteArray&) override { return true; }
+};
+
+// The reply path with the bridge to the broker attached as the window attaches it: every reply a
+// journal entry and an event, and a status change.
+struct BridgedReplyPath : ReplyPath {
+    NullTransport transport;
+    RunLog runLog;
+    SteadyClock clock;
+    NullSink sink;
+    ProgramRunner programs{clock, sink, sink, [] { return qint64(0); }, [] { return std::optional<double>(); }};
+    StatusSource source{QStringLiteral("2.0"), alarms, programs};
+    MqttBridge bridge{transport, QStringLiteral("bench"), true,
+                      {[this] { return source.status(); }, [](const remote::Command&) { return std::optional<QString>(); }}};
+
+    explicit BridgedReplyPath(bool connected)
+    {
+        transport.up = connected;
+        QObject::connect(&link, &PumpLink::replyApplied, [this](const pump::Reply& reply) {
+            source.replyApplied(reply);
+            bridge.statusChanged();
+            runLog.replyApplied(reply);
+        });
+        QObject::connect(&runLog, &RunLog::entry, [this](const JournalEntry& entry) { bridge.journalEntry(entry); });
+    }
+};
+
+// Arg 0: the broker away, every event queued (the oldest dropped beyond 10,000); arg 1: every
+// event handed to a connection that takes it. The status is coalesced either way.
+void BM_ReplyPathWithBridge(benchmark::State& state)
+{
+    BridgedReplyPath path(state.range(0) == 1);
+    const QByteArray replies = pumpReplies(10'000);
+    qsizetype at = 0;
+    for (auto _ : state) {
+        path.link.received(QByteArrayView(replies).sliced(at, 9));
+        at = (at + 9) % replies.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The status document built from the panel's state, with two alarms outstanding and a program.
+void BM_StatusDocument(benchmark::State& state)
+{
+    RemoteStatus status;
+    status.version = QStringLiteral("2.0.0");
+    status.device = QStringLiteral("/dev/ttyUSB0");
+    status.line = QStringLiteral("ok");
+    status.pressure = 1.5;
+    status.setFlow = 12.5;
+    status.setPressure = 1.8;
+    status.pump = QStringLiteral("run");
+    status.program = RemoteStatus::Program{3, 10, QStringLiteral("running")};
+    status.alarms = {{QStringLiteral("high"), QStringLiteral("压力过高：01.9 MPa（报警限 01.8 MPa）"), true, false},
+                     {QStringLiteral("stale"), QStringLiteral("泵无应答"), false, false}};
+    status.atMs = 1'797'084'301'123;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(remote::statusJson(status).data());
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_EventDocument(benchmark::State& state)
+{
+    JournalEntry entry;
+    entry.atMs = 1'797'084'301'123;
+    entry.pump = "00";
+    entry.code = "N";
+    entry.value = 1.5;
+    entry.text = QStringLiteral("Q00N01.5Y");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(remote::eventJson(entry).data());
+    state.SetItemsProcessed(state.iterations());
+}
+
 // The parts alone, to show where the path's time goes.
 void BM_ReplyStreamOnly(benchmark::State& state)
 {
@@ -157,6 +256,9 @@ BENCHMARK(BM_ReplyPath)->Arg(9)->Arg(512)->Arg(4095);
 BENCHMARK(BM_ReplyStreamOnly);
 BENCHMARK(BM_ChartUpdateOnly);
 BENCHMARK(BM_ReplyToAlarmStatus)->Iterations(2000);
+BENCHMARK(BM_ReplyPathWithBridge)->Arg(0)->Arg(1);
+BENCHMARK(BM_StatusDocument);
+BENCHMARK(BM_EventDocument);
 
 int main(int argc, char* argv[])
 {

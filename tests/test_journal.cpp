@@ -65,6 +65,11 @@ Feed alarmed(alarms::Change change, const QByteArray& code, std::optional<double
     return [=](RunLog& log) { log.alarmEvent({change, code, value, message, kAt}); };
 }
 
+Feed remote(const QByteArray& command, std::optional<double> value, const QString& id)
+{
+    return [=](RunLog& log) { log.remoteCommand(command, value, id, kAt); };
+}
+
 void setTimeZone(const char* zone)
 {
     qputenv("TZ", zone);
@@ -201,6 +206,10 @@ void TestJournal::entriesFromEvents_data()
     QTest::newRow("alarm acknowledged") << alarmed(Change::Acknowledged, "unconfirmed_flow", 12.5,
                                                    QStringLiteral("泵未确认设定流量 12.5 ml/min"))
                                         << t + "alarm_acknowledged,,unconfirmed_flow,12.5,泵未确认设定流量 12.5 ml/min";
+    QTest::newRow("remote with a value") << remote("set_flow", 12.5, QStringLiteral("night, 03:00"))
+                                         << t + "remote,,set_flow,12.5,\"night, 03:00\"";
+    QTest::newRow("remote without value or id") << remote("ack_alarms", std::nullopt, QString())
+                                                << t + "remote,,ack_alarms,,";
 }
 
 void TestJournal::entriesFromEvents()
@@ -438,6 +447,7 @@ void TestJournal::roundTripThroughTheFile()
         entry(kAt + 2, Kind::Reply, "N", 1.5, QStringLiteral("Q01N01.5Y"), "01"),
         entry(kAt + 3, Kind::Reply, "N", {}, QStringLiteral("Q,\"N\\x0D.5Y"), ",\""),
         entry(kAt + 4, Kind::Link, "lost", {}, QStringLiteral("/dev/ttyUSB0: 设备已断开或无法读写")),
+        entry(kAt + 5, Kind::Remote, "set_pressure", 1.5, QStringLiteral("脚本 \"夜间\", 1")),
         entry(kAt + 1000, Kind::Run, "finished", 600, {}),
     };
     QTemporaryDir tmp;

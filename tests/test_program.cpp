@@ -1,6 +1,7 @@
 #include "link/command_sink.h"
 #include "program/program_clock.h"
 #include "program/program_file.h"
+#include "program/program_listener.h"
 #include "program/program_runner.h"
 #include "program/program_texts.h"
 #include "program/program_window.h"
@@ -167,6 +168,8 @@ private slots:
     void alarmHoldsOnlyForTheProgramsOwnSetpoint();
     void pauseContinueAndStops();
     void refusedWrites();
+    void stopFramesOfOthersEndTheProgramWithTheirCause_data();
+    void stopFramesOfOthersEndTheProgramWithTheirCause();
     void dayLongProgramEndsOnTime();
 
     void pumpedVolume_data();
@@ -465,6 +468,30 @@ void TestProgram::pauseContinueAndStops()
     stopped.runUntil(10 * kMinute);
     QCOMPARE(stopped.line.log, (QStringList{"0 Q01L05.0Y", "0 Q00R0000Y", "10000 Q00S0000Y"}));
     QCOMPARE(stopped.events.last(), QStringLiteral("stop operator"));
+}
+
+void TestProgram::stopFramesOfOthersEndTheProgramWithTheirCause_data()
+{
+    QTest::addColumn<pump::Origin>("origin");
+    QTest::addColumn<QString>("ended"); // the journal's stop text; empty: the program goes on
+    QTest::newRow("operator's key") << pump::Origin::RunStop << "stop operator";
+    QTest::newRow("timed run") << pump::Origin::TimedRun << "stop operator";
+    QTest::newRow("stop on high") << pump::Origin::AutoStop << "stop high";
+    QTest::newRow("remote command") << pump::Origin::Remote << "stop remote";
+    QTest::newRow("its own") << pump::Origin::Program << "";
+}
+
+void TestProgram::stopFramesOfOthersEndTheProgramWithTheirCause()
+{
+    QFETCH(pump::Origin, origin);
+    QFETCH(QString, ended);
+    Rig rig;
+    ProgramListener listener(rig.runner);
+    QVERIFY(rig.runner.start(programOf("10,5,,step\n"), QStringLiteral("m.csv")));
+    listener.frameWritten({frames::kStop, origin, 0});
+    QCOMPARE(rig.runner.isRunning(), ended.isEmpty());
+    if (!ended.isEmpty())
+        QCOMPARE(rig.events.last(), ended);
 }
 
 void TestProgram::refusedWrites()

@@ -33,6 +33,8 @@ public:
     // SetFlow or SetPressure: the text on show is what the pump last reported and nothing of
     // that code is waiting for its echo.
     bool confirmed(frames::Code code, const QString& shown) const;
+    // SetFlow or SetPressure: what the pump last reported (label rule), since the line was opened.
+    std::optional<QString> reported(frames::Code code) const { return m_readBack.reported(code); }
 
 signals:
     void confirmationChanged();

@@ -49,6 +49,7 @@ void HistoryModel::add(const JournalEntry& entry)
         break;
     case JournalEntry::Kind::AlarmCleared:
     case JournalEntry::Kind::AlarmAcknowledged:
+    case JournalEntry::Kind::Remote: // its frames tell what it did
         break;
     case JournalEntry::Kind::Program:
         m_plan.add(entry, key, m_setFlow.valueAt(key));

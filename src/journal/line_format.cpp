@@ -17,9 +17,6 @@ namespace {
 
 constexpr int kColumns = 6;
 
-constexpr std::array<std::string_view, 8> kKindNames = {"reply", "sent", "link", "run", "alarm", "alarm_cleared",
-                                                        "alarm_acknowledged", "program"};
-static_assert(kKindNames.size() == size_t(JournalEntry::Kind::Program) + 1);
 
 bool needsQuotes(QByteArrayView field)
 {
@@ -157,7 +154,7 @@ void appendLine(const JournalEntry& entry, QByteArray& out)
     writeIsoTime(entry.atMs, entry.utcOffsetSeconds, time);
     out.append(time, kIsoTimeLength);
     out.append(',');
-    const std::string_view kind = kKindNames[static_cast<size_t>(entry.kind)];
+    const std::string_view kind = kindName(entry.kind);
     out.append(kind.data(), qsizetype(kind.size()));
     out.append(',');
     appendField(entry.pump, out);

@@ -163,3 +163,12 @@ void RunLog::programEvent(const program::Event& event)
     entry.text = withoutControls(event.text);
     emit this->entry(entry);
 }
+
+void RunLog::remoteCommand(const QByteArray& command, std::optional<double> value, const QString& id, qint64 atMs)
+{
+    JournalEntry entry = entryAt(atMs, JournalEntry::Kind::Remote);
+    entry.code = printableBytes(command);
+    entry.value = value;
+    entry.text = withoutControls(id);
+    emit this->entry(entry);
+}

@@ -22,6 +22,8 @@ public:
     void runStep(const run::Event& event);
     void alarmEvent(const alarms::Event& event);
     void programEvent(const program::Event& event);
+    // A command from the lab's broker that was accepted, before any frame of it is written.
+    void remoteCommand(const QByteArray& command, std::optional<double> value, const QString& id, qint64 atMs);
 
 signals:
     void entry(const JournalEntry& entry);

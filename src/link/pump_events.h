@@ -13,8 +13,9 @@ namespace pump {
 
 // What asked for a frame to be written: the poll, one of the operator's commands (the keypad, the
 // prompts, run and stop, the timed run's menu), or the panel by itself (AutoStop: a stop at the
-// timed run's set time or on high pressure; Program: a time program's setpoints, run and stops).
-enum class Origin { Poll, Keypad, Prompt, RunStop, TimedRun, AutoStop, Program };
+// timed run's set time or on high pressure; Program: a time program's setpoints, run and stops),
+// or a command from the lab's broker (Remote), whose failures go back to its sender.
+enum class Origin { Poll, Keypad, Prompt, RunStop, TimedRun, AutoStop, Program, Remote };
 
 // True for the operator's own commands, whose failures are told in a box.
 inline bool isOperators(Origin origin)

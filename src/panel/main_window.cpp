@@ -18,6 +18,7 @@
 #include "link/port_connection.h"
 #include "link/pump_link.h"
 #include "panel/about_window.h"
+#include "app/program.h"
 #include "program/program_clock.h"
 #include "program/program_listener.h"
 #include "program/program_runner.h"
@@ -47,6 +48,9 @@
 #include "remote/mqtt_status_field.h"
 #include "remote/network_dialog.h"
 #include "remote/panel_topics.h"
+#include "remote/mqtt_bridge.h"
+#include "remote/remote_commands.h"
+#include "remote/status_source.h"
 #include "runtimer/run_timer.h"
 
 #include <QCloseEvent>
@@ -55,13 +59,6 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QTimer>
-
-namespace {
-
-// How long a clean quit waits for the broker to take the panel's last status.
-constexpr int kRemoteFinishMs = 2000;
-
-} // namespace
 
 MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     : QMainWindow(parent)
@@ -138,6 +135,11 @@ void MainWindow::makeHandlers()
         *m_programClock, *m_programWriter, *m_programStop, [this] { return qint64(m_pumpSelection.Set_Pump_NO); },
         [volume = m_pumpedVolume.get()] { return volume->confirmedFlow(); }, this);
     m_programListener = std::make_unique<ProgramListener>(*m_programRunner);
+    m_statusSource = std::make_unique<StatusSource>(QString::fromLatin1(::program::kVersion), *m_alarms, *m_programRunner);
+    m_remoteWriter = std::make_unique<CommandWriter>(*m_pumpLink, pump::Origin::Remote);
+    // The run timer is made below: asked through the window when a command comes.
+    m_remoteCommands = std::make_unique<RemoteCommands>(*m_remoteWriter, m_alarms->list(), *m_programRunner,
+                                                        [this] { return m_runTimer->isOn(); });
 
     m_keypad = std::make_unique<Keypad>(*m_controls.LsetF, *m_controls.LsetP, *m_controls.LSetState,
                                         m_pumpSelection, *m_keypadWriter, m_dialogs);
@@ -173,6 +175,7 @@ void MainWindow::wireLink()
         m_trendChart->replyApplied(reply);
         m_pumpedVolume->replyApplied(reply);
         m_programListener->replyApplied(reply);
+        m_statusSource->replyApplied(reply);
     });
     connect(link, &PumpLink::lineChanged, this, [this](const pump::LineEvent& event) {
         m_valueLabels->lineChanged(event);
@@ -183,12 +186,14 @@ void MainWindow::wireLink()
         m_statusFields->lineChanged(event);
         m_alarms->lineChanged(event);
         m_programListener->lineChanged(event);
+        m_statusSource->lineChanged(event);
     });
     connect(link, &PumpLink::frameWritten, this, [this](const pump::Written& written) {
         m_statusFields->frameWritten(written);
         m_alarms->frameWritten(written);
         m_pumpedVolume->frameWritten(written);
         m_programListener->frameWritten(written);
+        m_statusSource->frameWritten(written);
     });
     connect(m_alarms, &PumpAlarms::confirmationChanged, this, [this] { m_valueLabels->refresh(); });
     // In the tick, before its poll frame: the third poll after a setpoint finds it unconfirmed.
@@ -295,6 +300,31 @@ void MainWindow::openPort(const QString& answer)
     m_portConnection->open(answer);
 }
 
+void MainWindow::connectBridge(MqttTransport& transport, const QString& name, bool control)
+{
+    delete std::exchange(m_bridge, nullptr);
+    m_bridge = new MqttBridge(
+        transport, name, control,
+        {[source = m_statusSource.get()] { return source->status(); },
+         [commands = m_remoteCommands.get()](const remote::Command& command) { return commands->carryOut(command); }},
+        nullptr, this);
+    MqttBridge* bridge = m_bridge;
+    // Connected after wireLink's listeners: the status source has heard the event first.
+    connect(m_pumpLink, &PumpLink::replyApplied, bridge, &MqttBridge::statusChanged);
+    connect(m_pumpLink, &PumpLink::lineChanged, bridge, &MqttBridge::statusChanged);
+    connect(m_pumpLink, &PumpLink::frameWritten, bridge, &MqttBridge::statusChanged);
+    connect(&m_alarms->list(), &AlarmList::changed, bridge, &MqttBridge::statusChanged);
+    connect(m_alarms, &PumpAlarms::confirmationChanged, bridge, &MqttBridge::statusChanged);
+    connect(m_programRunner, &ProgramRunner::stateChanged, bridge, &MqttBridge::statusChanged);
+    // Each accepted command is in the journal before its frames, and every entry goes out as an
+    // event.
+    connect(bridge, &MqttBridge::accepted, m_runLog, &RunLog::remoteCommand);
+    connect(m_runLog, &RunLog::entry, bridge, &MqttBridge::journalEntry);
+    // 退出 ends the program without the close step: the status goes offline either way.
+    connect(qApp, &QCoreApplication::aboutToQuit, bridge, &MqttBridge::finish);
+    bridge->statusChanged();
+}
+
 void MainWindow::print()
 {
     // The print support loads with the first printer: made on first use, not at start-up.
@@ -377,12 +407,6 @@ void MainWindow::showHistory()
 void MainWindow::wireRemote()
 {
     connect(m_menus->item("network"), &QAction::triggered, this, &MainWindow::editNetwork);
-    // A clean quit says so on the broker, rather than leaving it to the will.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (m_mqtt)
-            m_mqtt->finish(paneltopics::status(mqttsettings::effectiveName(m_remoteSettings)), paneltopics::offline(),
-                           kRemoteFinishMs);
-    });
 }
 
 void MainWindow::startRemote(const MqttOverrides& overrides)
@@ -402,7 +426,8 @@ MqttTransport* MainWindow::remoteTransport()
 void MainWindow::applyRemote(const MqttSettings& effective)
 {
     // The old connection goes without a word: the broker publishes its will at once, and
-    // nothing here waits for it.
+    // nothing here waits for it. Its bridge goes before it.
+    delete std::exchange(m_bridge, nullptr);
     delete std::exchange(m_mqtt, nullptr);
     delete std::exchange(m_mqttStatus, nullptr);
     m_remoteSettings = effective;
@@ -420,6 +445,7 @@ void MainWindow::applyRemote(const MqttSettings& effective)
     m_mqtt = new MqttClient(config, this);
     m_mqttStatus = new MqttStatusField(*m_mqtt, effective.control, statusBar());
     statusBar()->addWidget(m_mqttStatus);
+    connectBridge(*m_mqtt, name, effective.control);
     emit remoteStarted(*m_mqtt, name, effective.control);
     m_mqtt->start();
 }
@@ -466,5 +492,7 @@ void MainWindow::popup(const QPoint& globalPosition)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     m_portConnection->closeStep();
+    if (m_bridge)
+        m_bridge->finish();
     event->accept();
 }

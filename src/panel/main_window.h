@@ -19,6 +19,7 @@ class HistoryWindow;
 class JournalWriter;
 class Keypad;
 class Menus;
+class MqttBridge;
 class MqttClient;
 class MqttStatusField;
 class MqttTransport;
@@ -36,6 +37,7 @@ class QPrinter;
 class QTimer;
 class RecordFile;
 class RecordViewer;
+class RemoteCommands;
 class RunLog;
 class RunStop;
 class RunTimer;
@@ -43,6 +45,7 @@ class SerialPort;
 class SetpointPrompts;
 class SettingsFile;
 class StatusFields;
+class StatusSource;
 class Surface;
 class TestPrint;
 class TrendChart;
@@ -67,10 +70,14 @@ public:
     void startRemote(const MqttOverrides& overrides = {});
     // The connection to the broker while one is configured, else none.
     MqttTransport* remoteTransport();
+    // The panel on the lab's broker through transport, under duravel/NAME/; remote commands are
+    // carried out only when control is allowed. A bridge made before goes first; the transport
+    // outlives the bridge.
+    void connectBridge(MqttTransport& transport, const QString& name, bool control);
 
 signals:
-    // The one place where the panel's bridge attaches: a new connection to the broker, about to
-    // be started, under the panel's name, with remote commands allowed or not.
+    // A new connection to the broker, its bridge attached, about to be started, under the
+    // panel's name, with remote commands allowed or not.
     void remoteStarted(MqttTransport& transport, const QString& name, bool control);
 
 protected:
@@ -156,9 +163,15 @@ private:
     HistoryWindow* m_historyWindow = nullptr;
 
     // The lab's broker: this run's command-line choices (until the network dialog replaces them),
-    // the client and its status field while a URL is configured.
+    // the client and its status field while a URL is configured, and the bridge on it: what the
+    // status tells (gathered from start-up, so a bridge made later starts from the truth), the
+    // commands from there under their own origin.
     MqttOverrides m_remoteOverrides;
     MqttSettings m_remoteSettings;
     MqttClient* m_mqtt = nullptr;
     MqttStatusField* m_mqttStatus = nullptr;
+    std::unique_ptr<StatusSource> m_statusSource;
+    std::unique_ptr<CommandWriter> m_remoteWriter;
+    std::unique_ptr<RemoteCommands> m_remoteCommands;
+    MqttBridge* m_bridge = nullptr;
 };

@@ -28,11 +28,9 @@ SetpointPrompts::SetpointPrompts(PumpSelection& pump, CommandSink& sink, Dialogs
     , m_sink(sink)
     , m_dialogs(dialogs)
     , m_flow{twoLines("请输入您需要的流量 单位 ml/min ", "流量范围为0.1—50.0ml/min"),
-             QStringLiteral("流量设定"), QStringLiteral("0"), limits::kFlow, frames::Code::SetFlow,
-             QStringLiteral("流量设定错误!"), m_setliq}
+             QStringLiteral("流量设定"), QStringLiteral("0"), frames::Code::SetFlow, m_setliq}
     , m_pressure{twoLines("请输入您需要保护压 单位 MPa", "压力设定范围为0—2.0MPa"),
-                 QStringLiteral("压力设定"), QStringLiteral("2"), limits::kPressure, frames::Code::SetPressure,
-                 QStringLiteral("压力设定错误!"), m_setpresure}
+                 QStringLiteral("压力设定"), QStringLiteral("2"), frames::Code::SetPressure, m_setpresure}
 {
 }
 
@@ -54,14 +52,13 @@ void SetpointPrompts::ask(const Prompt& prompt)
         return;
     const std::optional<double> value = textrules::toNumber(*answer);
     if (!value) {
-        m_dialogs.message(prompt.refusal, kErrorTitle);
+        m_dialogs.message(limits::refusal(prompt.code), kErrorTitle);
         return;
     }
     // Kept even when refused: it is the last number answered, not the last one sent.
     prompt.answered = *value;
-    // A negative value would make a ten-character frame that the pump may misread.
-    if (*value > prompt.limit || *value < 0) {
-        m_dialogs.message(prompt.refusal, kErrorTitle);
+    if (!limits::accepts(prompt.code, *value)) {
+        m_dialogs.message(limits::refusal(prompt.code), kErrorTitle);
         return;
     }
     m_sink.send(frames::setpoint(kPromptPump, prompt.code, *value));

@@ -27,9 +27,7 @@ private:
         QString text;
         QString title;
         QString defaultAnswer;
-        double limit;
         frames::Code code;
-        QString refusal;
         double& answered;
     };
 

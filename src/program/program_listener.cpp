@@ -2,6 +2,27 @@
 
 #include "program/program_runner.h"
 
+namespace {
+
+// Besides the program's own end (which the runner knows as its own), the stops the panel sends by
+// itself while a program runs are those on high pressure.
+program::StopCause stopCause(pump::Origin origin)
+{
+    switch (origin) {
+    case pump::Origin::AutoStop: return program::StopCause::High;
+    case pump::Origin::Remote: return program::StopCause::Remote;
+    case pump::Origin::Poll:
+    case pump::Origin::Keypad:
+    case pump::Origin::Prompt:
+    case pump::Origin::RunStop:
+    case pump::Origin::TimedRun:
+    case pump::Origin::Program: break;
+    }
+    return program::StopCause::Operator;
+}
+
+} // namespace
+
 ProgramListener::ProgramListener(ProgramRunner& runner)
     : m_runner(runner)
 {
@@ -32,10 +53,7 @@ void ProgramListener::frameWritten(const pump::Written& written)
     if (fields->code == frames::Code::SetFlow || fields->code == frames::Code::SetPressure) {
         m_runner.setpointWrittenByOthers(fields->code);
     } else if (written.frame == frames::kStop) {
-        // Besides the program's own end (which the runner knows as its own), the stops the
-        // panel sends by itself while a program runs are those on high pressure.
-        m_runner.stopFrameWrittenByOthers(written.origin == pump::Origin::AutoStop ? program::StopCause::High
-                                                                                 : program::StopCause::Operator);
+        m_runner.stopFrameWrittenByOthers(stopCause(written.origin));
     }
 }
 

@@ -112,13 +112,13 @@ bool ProgramRunner::resume()
     return wentOn;
 }
 
-void ProgramRunner::stop()
+void ProgramRunner::stop(program::StopCause cause)
 {
     if (!m_active)
         return;
     const Shown before = shown();
     end();
-    announce(program::Change::Stop, 0, causeText(program::stopCauseName(program::StopCause::Operator)));
+    announce(program::Change::Stop, 0, causeText(program::stopCauseName(cause)));
     send(m_stops, frames::kStop);
     notifyIfChanged(before);
 }

@@ -44,8 +44,8 @@ public:
     // After a pause: the setpoints and run, then on. After an alarm's hold: the setpoints, then
     // on. False when there is nothing to resume or the line is still down.
     bool resume();
-    // Ends the program and writes stop.
-    void stop();
+    // Ends the program and writes stop; the journal tells who ended it.
+    void stop(program::StopCause cause = program::StopCause::Operator);
     // Whether the pump keeps running at the program's end instead of being stopped.
     void setKeepRunning(bool keep) { m_keepRunning = keep; }
 

@@ -103,7 +103,7 @@ ProgramWindow::ProgramWindow(ProgramRunner& runner, const PumpedVolume& volume, 
     connect(m_start, &QPushButton::clicked, this, &ProgramWindow::start);
     connect(m_pause, &QPushButton::clicked, &m_runner, &ProgramRunner::pause);
     connect(m_continue, &QPushButton::clicked, &m_runner, &ProgramRunner::resume);
-    connect(m_stop, &QPushButton::clicked, &m_runner, &ProgramRunner::stop);
+    connect(m_stop, &QPushButton::clicked, &m_runner, [this] { m_runner.stop(); });
     connect(m_keepRunning, &QCheckBox::toggled, &m_runner, &ProgramRunner::setKeepRunning);
     connect(m_table, &StepTable::edited, this, &ProgramWindow::tableEdited);
     connect(&m_runner, &ProgramRunner::stateChanged, this, &ProgramWindow::runnerChanged);

@@ -1,0 +1,55 @@
+#include "remote/command_gate.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+constexpr qint64 kWindowMs = 1'000;
+
+} // namespace
+
+CommandGate::CommandGate(std::function<qint64()> nowMs)
+    : m_nowMs(std::move(nowMs))
+{
+}
+
+bool CommandGate::floods()
+{
+    const qint64 now = m_nowMs();
+    while (!m_arrivals.empty() && m_arrivals.front() <= now - kWindowMs)
+        m_arrivals.pop_front();
+    m_arrivals.push_back(now);
+    return qsizetype(m_arrivals.size()) > kMaxPerSecond;
+}
+
+std::optional<QByteArray> CommandGate::replied(const QJsonValue& id) const
+{
+    if (id.isNull())
+        return std::nullopt;
+    const auto found = m_replies.constFind(key(id));
+    if (found == m_replies.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void CommandGate::remember(const QJsonValue& id, const QByteArray& reply)
+{
+    if (id.isNull())
+        return;
+    const QByteArray k = key(id);
+    if (m_replies.contains(k))
+        return;
+    if (qsizetype(m_order.size()) == kRemembered) {
+        m_replies.remove(m_order.front());
+        m_order.pop_front();
+    }
+    m_replies.insert(k, reply);
+    m_order.push_back(k);
+}
+
+// The id's JSON, so that the string "7" and the number 7 are different ids.
+QByteArray CommandGate::key(const QJsonValue& id)
+{
+    return QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact);
+}

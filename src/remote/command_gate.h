@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <deque>
+#include <functional>
+#include <optional>
+
+// What the command topic lets through, over time: no more than kMaxPerSecond messages in any one
+// second (a sliding window, refused ones counted), and a command whose id was answered among the
+// last kRemembered is answered again with its first reply, not carried out twice.
+class CommandGate {
+public:
+    static constexpr int kMaxPerSecond = 20;
+    static constexpr qsizetype kRemembered = 1'000;
+
+    // nowMs: a clock in milliseconds that never goes back.
+    explicit CommandGate(std::function<qint64()> nowMs);
+
+    // Counts a message received now; true when it is one too many in the last second.
+    bool floods();
+
+    // The first reply to a command with this id, when it is remembered; never for a null id.
+    std::optional<QByteArray> replied(const QJsonValue& id) const;
+    void remember(const QJsonValue& id, const QByteArray& reply);
+
+private:
+    static QByteArray key(const QJsonValue& id);
+
+    std::function<qint64()> m_nowMs;
+    std::deque<qint64> m_arrivals; // within the last second, oldest first
+    QHash<QByteArray, QByteArray> m_replies;
+    std::deque<QByteArray> m_order; // the remembered ids' keys, oldest first
+};

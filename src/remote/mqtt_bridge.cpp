@@ -1,0 +1,150 @@
+#include "remote/mqtt_bridge.h"
+
+#include "remote/mqtt_transport.h"
+#include "remote/status_json.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+
+namespace {
+
+constexpr int kQos = 1;
+
+std::function<qint64()> steadyClock()
+{
+    return [timer = std::make_shared<QElapsedTimer>()] {
+        if (!timer->isValid())
+            timer->start();
+        return timer->elapsed();
+    };
+}
+
+QString idText(const QJsonValue& id)
+{
+    if (id.isString())
+        return id.toString();
+    return id.isDouble() ? QString::number(id.toDouble(), 'g', 17) : QString();
+}
+
+} // namespace
+
+MqttBridge::MqttBridge(MqttTransport& transport, const QString& name, bool control, Panel panel,
+                       std::function<qint64()> nowMs, QObject* parent)
+    : QObject(parent)
+    , m_transport(transport)
+    , m_prefix(QStringLiteral("duravel/%1/").arg(name))
+    , m_control(control)
+    , m_panel(std::move(panel))
+    , m_gate(nowMs ? std::move(nowMs) : steadyClock())
+{
+    m_statusTimer.setSingleShot(true);
+    m_statusTimer.setInterval(1000 / kStatusPerSecond);
+    connect(&m_statusTimer, &QTimer::timeout, this, [this] {
+        if (m_statusDue)
+            publishStatus();
+    });
+    connect(&m_transport, &MqttTransport::connected, this, &MqttBridge::connected);
+    connect(&m_transport, &MqttTransport::messageReceived, this, &MqttBridge::messageReceived);
+}
+
+QString MqttBridge::topic(const char* leaf) const
+{
+    return m_prefix + QLatin1String(leaf);
+}
+
+void MqttBridge::statusChanged()
+{
+    // The first change goes out at once; those within the gap after it wait for its end, where the
+    // last state goes out as one.
+    if (m_statusTimer.isActive())
+        m_statusDue = true;
+    else
+        publishStatus();
+}
+
+void MqttBridge::publishStatus()
+{
+    m_statusDue = false;
+    if (m_finished)
+        return;
+    RemoteStatus status = m_panel.status();
+    status.eventsDropped = m_events.dropped();
+    status.atMs = QDateTime::currentMSecsSinceEpoch();
+    status.utcOffsetSeconds = m_localOffset.at(status.atMs);
+    // A status the broker cannot take now is sent again on connecting.
+    m_transport.publish(topic("status"), remote::statusJson(status), kQos, true);
+    m_statusTimer.start();
+}
+
+void MqttBridge::journalEntry(const JournalEntry& entry)
+{
+    m_events.add(entry);
+    if (m_transport.isConnected())
+        flushEvents();
+}
+
+void MqttBridge::flushEvents()
+{
+    const QString events = topic("events");
+    m_events.flush([&](const QByteArray& payload) { return m_transport.publish(events, payload, kQos, false); });
+}
+
+void MqttBridge::connected()
+{
+    publishStatus();
+    flushEvents();
+}
+
+void MqttBridge::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_statusTimer.stop();
+    m_transport.finish(topic("status"), remote::offlineJson(), kFinishTimeoutMs);
+}
+
+void MqttBridge::messageReceived(const QString& topic, const QByteArray& payload, bool retained)
+{
+    if (topic != this->topic("command") || m_finished)
+        return;
+    reply(answer(payload, retained));
+}
+
+QByteArray MqttBridge::answer(const QByteArray& payload, bool retained)
+{
+    // Every message counts towards a flood, whatever becomes of it.
+    const bool floods = m_gate.floods();
+    const std::variant<QJsonObject, remote::Refusal> object = remote::commandObject(payload);
+    if (const remote::Refusal* refusal = std::get_if<remote::Refusal>(&object))
+        return remote::errorReply(refusal->id, refusal->error);
+    const QJsonObject& command = std::get<QJsonObject>(object);
+    const QJsonValue id = remote::idOf(command);
+    // A retained command would be carried out again by every panel that starts.
+    if (retained)
+        return remote::errorReply(id, QStringLiteral("不接受保留的命令消息"));
+    if (floods)
+        return remote::errorReply(id, QStringLiteral("命令过多：每秒最多 %1 条").arg(CommandGate::kMaxPerSecond));
+    if (!m_control)
+        return remote::errorReply(id, QStringLiteral("远程控制未开启"));
+    if (const std::optional<QByteArray> first = m_gate.replied(id))
+        return *first;
+    const remote::Checked checked = remote::readCommand(command);
+    if (const remote::Refusal* refusal = std::get_if<remote::Refusal>(&checked))
+        return remote::errorReply(refusal->id, refusal->error);
+    const QByteArray answered = carryOut(std::get<remote::Command>(checked));
+    m_gate.remember(id, answered);
+    return answered;
+}
+
+QByteArray MqttBridge::carryOut(const remote::Command& command)
+{
+    emit accepted(command.name, command.value, idText(command.id), QDateTime::currentMSecsSinceEpoch());
+    const std::optional<QString> error = m_panel.carryOut(command);
+    return error ? remote::errorReply(command.id, *error) : remote::okReply(command.id);
+}
+
+void MqttBridge::reply(const QByteArray& payload)
+{
+    m_transport.publish(topic("reply"), payload, kQos, false);
+}

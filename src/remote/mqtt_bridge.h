@@ -1,0 +1,69 @@
+#pragma once
+
+#include "journal/journal_entry.h"
+#include "journal/local_time.h"
+#include "remote/command_gate.h"
+#include "remote/event_queue.h"
+#include "remote/remote_command.h"
+#include "remote/remote_status.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class MqttTransport;
+
+// The panel on the lab's broker, under duravel/NAME/: its status (retained, on every change but
+// at most kStatusPerSecond times a second, the last state always going out), the journal's
+// entries as events (queued while the broker is away), and commands answered on reply. It never
+// waits for the network: the transport publishes without waiting. The transport outlives it.
+class MqttBridge : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kStatusPerSecond = 10;
+    static constexpr int kFinishTimeoutMs = 2'000;
+
+    // What the bridge reads and does, handed in by the panel.
+    struct Panel {
+        std::function<RemoteStatus()> status;
+        // Carries out a checked command; the reply's error, nothing when done (its frames written).
+        std::function<std::optional<QString>(const remote::Command&)> carryOut;
+    };
+
+    // control: whether commands are carried out at all. nowMs: the clock of the command gate.
+    MqttBridge(MqttTransport& transport, const QString& name, bool control, Panel panel,
+               std::function<qint64()> nowMs = nullptr, QObject* parent = nullptr);
+
+    // Something the status tells may have changed.
+    void statusChanged();
+    // Every journal entry, in order.
+    void journalEntry(const JournalEntry& entry);
+    // At a clean quit: the status offline, the broker given at most kFinishTimeoutMs. Once.
+    void finish();
+
+signals:
+    // A command accepted, before any frame of it is written: for the journal. id is its text.
+    void accepted(const QByteArray& command, std::optional<double> value, const QString& id, qint64 atMs);
+
+private:
+    QString topic(const char* leaf) const;
+    void connected();
+    void publishStatus();
+    void flushEvents();
+    void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
+    QByteArray answer(const QByteArray& payload, bool retained);
+    QByteArray carryOut(const remote::Command& command);
+    void reply(const QByteArray& payload);
+
+    MqttTransport& m_transport;
+    QString m_prefix;
+    bool m_control;
+    Panel m_panel;
+    EventQueue m_events;
+    CommandGate m_gate;
+    QTimer m_statusTimer;  // the gap after a status published
+    bool m_statusDue = false; // a change came within that gap
+    journal::LocalOffset m_localOffset;
+    bool m_finished = false;
+};

@@ -1,0 +1,176 @@
+#include "remote/remote_command.h"
+
+#include "link/frames.h"
+#include "link/setpoint_limits.h"
+#include "program/program_texts.h"
+#include "program/step_check.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+namespace remote {
+
+namespace {
+
+// The pump number field has two digits.
+constexpr int kHighestPump = 99;
+
+struct Named {
+    std::string_view name;
+    CommandKind kind;
+};
+
+constexpr std::array<Named, 7> kCommands = {{
+    {"run", CommandKind::Run},
+    {"stop", CommandKind::Stop},
+    {"set_flow", CommandKind::SetFlow},
+    {"set_pressure", CommandKind::SetPressure},
+    {"ack_alarms", CommandKind::AckAlarms},
+    {"program_start", CommandKind::ProgramStart},
+    {"program_stop", CommandKind::ProgramStop},
+}};
+
+std::optional<CommandKind> kindNamed(const QString& name)
+{
+    for (const Named& command : kCommands)
+        if (name == QLatin1String(command.name.data(), qsizetype(command.name.size())))
+            return command.kind;
+    return std::nullopt;
+}
+
+Refusal refusal(const QJsonObject& object, const QString& error)
+{
+    return Refusal{idOf(object), error};
+}
+
+QString jsonText(const QJsonValue& value)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+// A step's field as the text a program file's line would hold, so that the file's rules judge it
+// and name it: a number in as many digits as read back exactly, null as an empty field, anything
+// else as its JSON (a number sent as text is not a number).
+QString numberField(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 17);
+    return value.isNull() || value.isUndefined() ? QString() : jsonText(value);
+}
+
+QString modeField(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    return value.isNull() || value.isUndefined() ? QString() : jsonText(value);
+}
+
+// A step n is told as the program file's line n + 1, the header being line 1.
+std::variant<program::Program, QString> programOf(const QJsonValue& steps)
+{
+    const QJsonArray array = steps.toArray();
+    if (array.isEmpty())
+        return program::texts::noSteps();
+    if (array.size() > program::kMaxSteps)
+        return program::texts::fileLine(int(program::kMaxSteps) + 2,
+                                        QStringLiteral("步数超过 %1").arg(program::kMaxSteps));
+    std::vector<program::Step> parsed;
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const int line = int(i) + 2;
+        if (!array[i].isArray())
+            return program::texts::fileLine(line, QStringLiteral("步骤应为数组 [时长, 流量, 压力上限或 null, \"step\" 或 \"ramp\"]"));
+        const QJsonArray fields = array[i].toArray();
+        if (fields.size() != 4)
+            return program::texts::fileLine(line, QStringLiteral("应有 4 个字段，此行有 %1 个").arg(fields.size()));
+        const program::Checked<program::Step> step = program::stepFrom(
+            numberField(fields[0]), numberField(fields[1]), numberField(fields[2]), modeField(fields[3]));
+        if (const program::Problem* problem = std::get_if<program::Problem>(&step))
+            return program::texts::fileLine(line, problem->reason);
+        parsed.push_back(std::get<program::Step>(step));
+    }
+    return program::Program(std::move(parsed));
+}
+
+frames::Code setpointCode(CommandKind kind)
+{
+    return kind == CommandKind::SetFlow ? frames::Code::SetFlow : frames::Code::SetPressure;
+}
+
+} // namespace
+
+std::variant<QJsonObject, Refusal> commandObject(const QByteArray& payload)
+{
+    if (payload.size() > kMaxCommandBytes)
+        return Refusal{QJsonValue::Null, QStringLiteral("命令过长：超过 %1 KiB").arg(kMaxCommandBytes / 1024)};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
+    if (error.error != QJsonParseError::NoError)
+        return Refusal{QJsonValue::Null, QStringLiteral("命令不是有效的 JSON")};
+    if (!document.isObject())
+        return Refusal{QJsonValue::Null, QStringLiteral("命令应为 JSON 对象")};
+    return document.object();
+}
+
+QJsonValue idOf(const QJsonObject& object)
+{
+    const QJsonValue id = object.value(QLatin1String("id"));
+    return id.isString() || id.isDouble() ? id : QJsonValue(QJsonValue::Null);
+}
+
+Checked readCommand(const QJsonObject& object)
+{
+    const QJsonValue name = object.value(QLatin1String("command"));
+    if (!name.isString())
+        return refusal(object, QStringLiteral("缺少命令名（command）"));
+    const std::optional<CommandKind> kind = kindNamed(name.toString());
+    if (!kind)
+        return refusal(object, QStringLiteral("未知命令：%1").arg(name.toString()));
+
+    Command command;
+    command.id = idOf(object);
+    command.kind = *kind;
+    command.name = name.toString().toLatin1();
+
+    const QJsonValue pump = object.value(QLatin1String("pump"));
+    if (!pump.isUndefined()) {
+        const double number = pump.toDouble(-1);
+        if (!pump.isDouble() || number != std::floor(number) || number < 0 || number > kHighestPump)
+            return refusal(object, QStringLiteral("泵编号设定错误!"));
+        command.pump = int(number);
+    }
+
+    if (*kind == CommandKind::SetFlow || *kind == CommandKind::SetPressure) {
+        const frames::Code code = setpointCode(*kind);
+        const QJsonValue value = object.value(QLatin1String("value"));
+        if (!value.isDouble() || !limits::accepts(code, value.toDouble()))
+            return refusal(object, limits::refusal(code));
+        command.value = value.toDouble();
+    } else if (*kind == CommandKind::ProgramStart) {
+        std::variant<program::Program, QString> steps = programOf(object.value(QLatin1String("steps")));
+        if (const QString* problem = std::get_if<QString>(&steps))
+            return refusal(object, *problem);
+        command.program = std::get<program::Program>(std::move(steps));
+    }
+    return command;
+}
+
+QByteArray okReply(const QJsonValue& id)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("ok"), true}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray errorReply(const QJsonValue& id, const QString& error)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("id"), id},
+                                     {QStringLiteral("ok"), false},
+                                     {QStringLiteral("error"), error}})
+        .toJson(QJsonDocument::Compact);
+}
+
+} // namespace remote

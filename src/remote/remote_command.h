@@ -1,0 +1,48 @@
+#pragma once
+
+#include "program/program_step.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+#include <variant>
+
+// A command from the command topic, read and checked before anything is done: its JSON, the
+// command's name, its value's range, its pump number, a program's steps.
+namespace remote {
+
+// Larger payloads are refused unread.
+inline constexpr qsizetype kMaxCommandBytes = 64 * 1024;
+
+enum class CommandKind { Run, Stop, SetFlow, SetPressure, AckAlarms, ProgramStart, ProgramStop };
+
+struct Command {
+    QJsonValue id;           // a string or a number as sent; null when none
+    CommandKind kind = CommandKind::Run;
+    QByteArray name;         // the command as sent: "run", "set_flow", ...
+    std::optional<double> value; // set_flow and set_pressure
+    int pump = 0;            // the number setpoint frames address
+    program::Program program; // program_start
+};
+
+struct Refusal {
+    QJsonValue id; // null when none could be read
+    QString error;
+};
+
+using Checked = std::variant<Command, Refusal>;
+
+// The payload as a JSON object, or why not: too large, not JSON, not an object (id null).
+std::variant<QJsonObject, Refusal> commandObject(const QByteArray& payload);
+// A string or a number as sent; null for anything else.
+QJsonValue idOf(const QJsonObject& object);
+// The command the object holds, checked whole.
+Checked readCommand(const QJsonObject& object);
+
+// The reply topic's payloads.
+QByteArray okReply(const QJsonValue& id);
+QByteArray errorReply(const QJsonValue& id, const QString& error);
+
+} // namespace remote

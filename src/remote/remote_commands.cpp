@@ -1,0 +1,68 @@
+#include "remote/remote_commands.h"
+
+#include "alarms/alarm_list.h"
+#include "link/command_sink.h"
+#include "link/frames.h"
+#include "program/program_runner.h"
+#include "program/program_texts.h"
+
+#include <QDateTime>
+
+namespace {
+
+QString notSent()
+{
+    return QStringLiteral("串口未打开，命令未发送");
+}
+
+} // namespace
+
+RemoteCommands::RemoteCommands(CommandSink& sink, AlarmList& alarms, ProgramRunner& programs,
+                               std::function<bool()> timedRunOn)
+    : m_sink(sink)
+    , m_alarms(alarms)
+    , m_programs(programs)
+    , m_timedRunOn(std::move(timedRunOn))
+{
+}
+
+RemoteCommands::Outcome RemoteCommands::carryOut(const remote::Command& command)
+{
+    using remote::CommandKind;
+    switch (command.kind) {
+    case CommandKind::Run: return send(frames::kRun);
+    case CommandKind::Stop: return send(frames::kStop);
+    case CommandKind::SetFlow: return send(frames::setpoint(command.pump, frames::Code::SetFlow, *command.value));
+    case CommandKind::SetPressure:
+        return send(frames::setpoint(command.pump, frames::Code::SetPressure, *command.value));
+    case CommandKind::AckAlarms:
+        m_alarms.acknowledgeAll(QDateTime::currentMSecsSinceEpoch());
+        return std::nullopt;
+    case CommandKind::ProgramStart: return startProgram(command.program);
+    case CommandKind::ProgramStop: return stopProgram();
+    }
+    return std::nullopt;
+}
+
+RemoteCommands::Outcome RemoteCommands::send(const QByteArray& frame)
+{
+    return m_sink.send(frame) ? Outcome() : notSent();
+}
+
+RemoteCommands::Outcome RemoteCommands::startProgram(const program::Program& program)
+{
+    // Like 开始 in the program window: a timed run and a program would both drive the pump.
+    if (m_timedRunOn())
+        return program::texts::timedRunOn();
+    if (m_programs.isRunning())
+        return QStringLiteral("程序运行中，不能再开始程序");
+    return m_programs.start(program, QStringLiteral("远程命令")) ? Outcome() : notSent();
+}
+
+RemoteCommands::Outcome RemoteCommands::stopProgram()
+{
+    if (!m_programs.isRunning())
+        return QStringLiteral("没有运行中的程序");
+    m_programs.stop(program::StopCause::Remote);
+    return std::nullopt;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "remote/remote_command.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class AlarmList;
+class CommandSink;
+class ProgramRunner;
+
+// Carries out a checked remote command on the panel, as the operator's own would be, without
+// message boxes: frames through the remote origin's sink, the alarms acknowledged, a program
+// started or stopped. What it answers is the reply's error; nothing when done.
+class RemoteCommands {
+public:
+    using Outcome = std::optional<QString>;
+
+    RemoteCommands(CommandSink& sink, AlarmList& alarms, ProgramRunner& programs, std::function<bool()> timedRunOn);
+
+    Outcome carryOut(const remote::Command& command);
+
+private:
+    Outcome send(const QByteArray& frame);
+    Outcome startProgram(const program::Program& program);
+    Outcome stopProgram();
+
+    CommandSink& m_sink;
+    AlarmList& m_alarms;
+    ProgramRunner& m_programs;
+    std::function<bool()> m_timedRunOn;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "remote/remote_status.h"
+
+#include <QByteArray>
+
+// The status topic's payloads: the panel online with its state, and the panel gone.
+namespace remote {
+
+QByteArray statusJson(const RemoteStatus& status);
+// The last will, and what a clean quit leaves retained.
+QByteArray offlineJson();
+
+} // namespace remote

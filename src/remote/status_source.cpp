@@ -1,0 +1,89 @@
+#include "remote/status_source.h"
+
+#include "alarms/pump_alarms.h"
+#include "platform/text_rules.h"
+#include "program/program_runner.h"
+
+namespace {
+
+QString lineName(pump::LineState state)
+{
+    switch (state) {
+    case pump::LineState::Opened:
+    case pump::LineState::Back:
+    case pump::LineState::Fresh: return QStringLiteral("ok");
+    case pump::LineState::Lost: return QStringLiteral("lost");
+    case pump::LineState::Stale: return QStringLiteral("stale");
+    }
+    return QStringLiteral("closed");
+}
+
+std::optional<RemoteStatus::Program> programOf(const ProgramRunner& runner)
+{
+    QString state;
+    switch (runner.state()) {
+    case ProgramRunner::State::Idle: return std::nullopt;
+    case ProgramRunner::State::Running: state = QStringLiteral("running"); break;
+    case ProgramRunner::State::Held: state = QStringLiteral("held"); break;
+    case ProgramRunner::State::Paused: state = QStringLiteral("paused"); break;
+    }
+    return RemoteStatus::Program{runner.stepIndex() + 1, runner.program().size(), state};
+}
+
+} // namespace
+
+StatusSource::StatusSource(QString version, PumpAlarms& alarms, const ProgramRunner& programs)
+    : m_version(std::move(version))
+    , m_alarms(alarms)
+    , m_programs(programs)
+{
+}
+
+void StatusSource::replyApplied(const pump::Reply& reply)
+{
+    if (reply.code == frames::Code::CurrentPressure && reply.value)
+        m_pressure = reply.value;
+}
+
+void StatusSource::lineChanged(const pump::LineEvent& event)
+{
+    m_device = event.device;
+    m_line = lineName(event.state);
+}
+
+void StatusSource::frameWritten(const pump::Written& written)
+{
+    if (written.frame == frames::kRun)
+        m_pump = QStringLiteral("run");
+    else if (written.frame == frames::kStop)
+        m_pump = QStringLiteral("stop");
+}
+
+RemoteStatus StatusSource::status() const
+{
+    RemoteStatus status;
+    status.version = m_version;
+    status.device = m_device;
+    status.line = m_line;
+    status.pressure = m_pressure;
+    const auto reported = [this](frames::Code code) -> std::optional<double> {
+        const std::optional<QString> shown = m_alarms.reported(code);
+        return shown ? textrules::toNumber(*shown) : std::nullopt;
+    };
+    status.setFlow = reported(frames::Code::SetFlow);
+    status.setPressure = reported(frames::Code::SetPressure);
+    // As the set-value labels are judged: what the pump reported, nothing waiting for its echo.
+    const auto confirmed = [this](frames::Code code) {
+        const std::optional<QString> shown = m_alarms.reported(code);
+        return shown && m_alarms.confirmed(code, *shown);
+    };
+    status.setpointsConfirmed = confirmed(frames::Code::SetFlow) && confirmed(frames::Code::SetPressure);
+    status.pump = m_pump;
+    status.program = programOf(m_programs);
+    for (const Alarm& alarm : m_alarms.list().outstanding()) {
+        const std::string_view kind = alarms::kindName(alarm.kind);
+        status.alarms.append({QString::fromLatin1(kind.data(), qsizetype(kind.size())), alarm.message, alarm.active,
+                              alarm.acknowledged});
+    }
+    return status;
+}

@@ -1,0 +1,507 @@
+// The bridge to the lab's broker, piece by piece: the status and event documents, the event
+// queue, commands read and checked, the command gate on its own clock, and the bridge itself on
+// a scripted broker connection.
+
+#include "alarms/alarm_list.h"
+#include "journal/line_format.h"
+#include "program/program_clock.h"
+#include "program/program_runner.h"
+#include "remote/command_gate.h"
+#include "remote/event_queue.h"
+#include "remote/mqtt_bridge.h"
+#include "remote/remote_command.h"
+#include "remote/remote_commands.h"
+#include "remote/status_json.h"
+#include "support/event_line.h"
+#include "support/recording_sink.h"
+#include "support/scripted_transport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(JournalEntry)
+
+namespace {
+
+// 2026-12-12 14:05:01.123 UTC.
+constexpr qint64 kAt = 1'797'084'301'123;
+
+QJsonObject object(const QByteArray& json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+JournalEntry entry(JournalEntry::Kind kind, const QByteArray& code, std::optional<double> value, const QString& text,
+                   const QByteArray& pump = {}, qint64 atMs = kAt)
+{
+    JournalEntry e;
+    e.atMs = atMs;
+    e.utcOffsetSeconds = 8 * 3600;
+    e.kind = kind;
+    e.pump = pump;
+    e.code = code;
+    e.value = value;
+    e.text = text;
+    return e;
+}
+
+// What a command refusal says, or "ok" for a command that passed.
+QString verdict(const QByteArray& payload)
+{
+    const auto parsed = remote::commandObject(payload);
+    if (const auto* refusal = std::get_if<remote::Refusal>(&parsed))
+        return refusal->error;
+    const remote::Checked checked = remote::readCommand(std::get<QJsonObject>(parsed));
+    if (const auto* refusal = std::get_if<remote::Refusal>(&checked))
+        return refusal->error;
+    return QStringLiteral("ok");
+}
+
+remote::Command commandFrom(const QByteArray& payload)
+{
+    return std::get<remote::Command>(remote::readCommand(std::get<QJsonObject>(remote::commandObject(payload))));
+}
+
+// What a command carried out answers: its error, or "ok".
+QString said(const RemoteCommands::Outcome& outcome)
+{
+    return outcome.value_or(QStringLiteral("ok"));
+}
+
+// The bridge on a scripted connection, with a panel that records what it is asked to do.
+struct BridgeRig {
+    explicit BridgeRig(bool control = true)
+        : bridge(transport, QStringLiteral("pump-1"), control,
+                 {[this] {
+                      ++statusReads;
+                      return status;
+                  },
+                  [this](const remote::Command& command) -> std::optional<QString> {
+                      carriedOut << command.name;
+                      return error;
+                  }},
+                 [this] { return nowMs; })
+    {
+        QObject::connect(&bridge, &MqttBridge::accepted, [this](const QByteArray& command, std::optional<double> value,
+                                                                const QString& id, qint64) {
+            accepted << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(command),
+                                                       value ? QString::number(*value) : QStringLiteral("-"), id);
+            // The journal hears of a command before it is carried out.
+            acceptedBeforeCarriedOut = carriedOut.size() == accepted.size() - 1;
+        });
+    }
+
+    QJsonObject command(const QByteArray& payload, bool retained = false)
+    {
+        transport.deliver(QStringLiteral("duravel/pump-1/command"), payload, retained);
+        const QByteArrayList replies = transport.payloads(QStringLiteral("duravel/pump-1/reply"));
+        return replies.isEmpty() ? QJsonObject() : object(replies.last());
+    }
+    QList<QJsonObject> statuses() const
+    {
+        QList<QJsonObject> found;
+        for (const QByteArray& payload : transport.payloads(QStringLiteral("duravel/pump-1/status")))
+            found << object(payload);
+        return found;
+    }
+
+    ScriptedTransport transport;
+    RemoteStatus status;
+    int statusReads = 0;
+    std::optional<QString> error;
+    qint64 nowMs = 0;
+    QByteArrayList carriedOut;
+    QStringList accepted;
+    bool acceptedBeforeCarriedOut = false;
+    MqttBridge bridge;
+};
+
+} // namespace
+
+class TestRemote : public QObject {
+    Q_OBJECT
+private slots:
+    void statusDocumentHasEveryFieldWithNumbersOrNull();
+    void eventFieldsAreTheJournalColumns_data();
+    void eventFieldsAreTheJournalColumns();
+    void queueKeepsTheNewestInOrderAndCountsTheDropped();
+    void commandsCheckedBeforeAnythingIsDone_data();
+    void commandsCheckedBeforeAnythingIsDone();
+    void commandValuesReadAsSent();
+    void gateRefusesTheTwentyFirstInAnyOneSecond();
+    void gateRemembersTheLastThousandReplies();
+    void commandsCarriedOutAsTheOperatorsWithoutBoxes();
+    void programCommandsFollowTheProgramWindowsRules();
+    void bridgeStatusRetainedCoalescedAndAgainOnConnecting();
+    void bridgeEventsWaitForTheBrokerAndGoInOrder();
+    void bridgeAnswersCommandsAndJournalsBeforeCarryingOut();
+    void bridgeRefusesWithoutControlRetainedAndFloods();
+    void bridgeGoesOfflineOnceAtFinish();
+};
+
+void TestRemote::statusDocumentHasEveryFieldWithNumbersOrNull()
+{
+    RemoteStatus status;
+    status.version = QStringLiteral("2.1.0");
+    status.device = QStringLiteral("/dev/ttyUSB0");
+    status.line = QStringLiteral("ok");
+    status.pressure = 1.5;
+    status.setFlow = 12.5;
+    status.setpointsConfirmed = true;
+    status.pump = QStringLiteral("run");
+    status.program = RemoteStatus::Program{2, 5, QStringLiteral("held")};
+    status.alarms = {{QStringLiteral("high"), QStringLiteral("压力过高"), true, false}};
+    status.eventsDropped = 7;
+    status.atMs = kAt;
+    status.utcOffsetSeconds = 8 * 3600;
+    const QJsonObject expected = object(R"({"online":true,"version":"2.1.0","device":"/dev/ttyUSB0","line":"ok",
+        "pressure_MPa":1.5,"set_flow_ml_min":12.5,"set_pressure_MPa":null,"setpoints_confirmed":true,"pump":"run",
+        "program":{"step":2,"steps":5,"state":"held"},
+        "alarms":[{"kind":"high","message":"压力过高","active":true,"acknowledged":false}],
+        "events_dropped":7,"time":"2026-12-12T22:05:01.123+08:00"})");
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(object(remote::statusJson(status)), expected);
+
+    // Before anything is known: nulls, no program, no alarms.
+    const QJsonObject empty = object(remote::statusJson(RemoteStatus{}));
+    QCOMPARE(empty.value("device"), QJsonValue(QJsonValue::Null));
+    QCOMPARE(empty.value("line"), QJsonValue("closed"));
+    QCOMPARE(empty.value("pressure_MPa"), QJsonValue(QJsonValue::Null));
+    QCOMPARE(empty.value("program"), QJsonValue(QJsonValue::Null));
+    QCOMPARE(empty.value("pump"), QJsonValue("unknown"));
+    QCOMPARE(empty.value("alarms"), QJsonValue(QJsonArray()));
+    QCOMPARE(object(remote::offlineJson()), object(R"({"online":false})"));
+}
+
+void TestRemote::eventFieldsAreTheJournalColumns_data()
+{
+    using Kind = JournalEntry::Kind;
+    QTest::addColumn<JournalEntry>("entry");
+    QTest::newRow("reply") << entry(Kind::Reply, "N", 1.5, QStringLiteral("Q01N01.5Y"), "01");
+    QTest::newRow("negative, shortest") << entry(Kind::Reply, "N", -0.30000000000000004, QStringLiteral("Q01N-0.3Y"), "01");
+    QTest::newRow("no value, empty text") << entry(Kind::Run, "start", std::nullopt, QString());
+    QTest::newRow("text the file quotes") << entry(Kind::Link, "lost", std::nullopt, QStringLiteral("/dev/x: \"a\", b"));
+    QTest::newRow("remote") << entry(Kind::Remote, "set_flow", 12.5, QStringLiteral("夜间 03:00"));
+    QTest::newRow("JSON's escapes") << entry(Kind::Remote, "run", std::nullopt, QStringLiteral("a\\b \"c\"\td\x01"));
+}
+
+void TestRemote::eventFieldsAreTheJournalColumns()
+{
+    QFETCH(JournalEntry, entry);
+    const QJsonObject event = object(remote::eventJson(entry));
+    QCOMPARE(event.size(), 6);
+    for (const QJsonValue& field : event)
+        QVERIFY(field.isString());
+    QByteArray journal;
+    journal::appendLine(entry, journal);
+    QCOMPARE(eventLine(event) + '\n', journal);
+}
+
+void TestRemote::queueKeepsTheNewestInOrderAndCountsTheDropped()
+{
+    EventQueue queue;
+    for (int i = 0; i < EventQueue::kCapacity + 3; ++i)
+        queue.add(entry(JournalEntry::Kind::Run, "stop", i, QString()));
+    QCOMPARE(queue.size(), EventQueue::kCapacity);
+    QCOMPARE(queue.dropped(), 3);
+
+    // The broker takes five, then refuses: the sixth stays first in line.
+    QList<QString> taken;
+    queue.flush([&](const QByteArray& payload) {
+        if (taken.size() == 5)
+            return false;
+        taken << object(payload).value("value").toString();
+        return true;
+    });
+    QCOMPARE(taken, (QList<QString>{"3", "4", "5", "6", "7"}));
+    queue.flush([&](const QByteArray& payload) {
+        taken << object(payload).value("value").toString();
+        return true;
+    });
+    QCOMPARE(taken[5], QStringLiteral("8"));
+    QCOMPARE(taken.size(), EventQueue::kCapacity);
+    QCOMPARE(queue.size(), 0);
+}
+
+void TestRemote::commandsCheckedBeforeAnythingIsDone_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("run") << QByteArray(R"({"id":"a","command":"run"})") << "ok";
+    QTest::newRow("no id") << QByteArray(R"({"command":"stop"})") << "ok";
+    QTest::newRow("flow at its limit") << QByteArray(R"({"command":"set_flow","value":50})") << "ok";
+    QTest::newRow("pressure 0, pump 99") << QByteArray(R"({"command":"set_pressure","value":0,"pump":99})") << "ok";
+    QTest::newRow("malformed JSON") << QByteArray(R"({"command":"run")") << "命令不是有效的 JSON";
+    QTest::newRow("not an object") << QByteArray(R"(["run"])") << "命令应为 JSON 对象";
+    QTest::newRow("over 64 KiB") << QByteArray(R"({"command":"run","id":")") + QByteArray(64 * 1024, 'x') + "\"}"
+                                 << "命令过长：超过 64 KiB";
+    QTest::newRow("no command") << QByteArray(R"({"id":"a"})") << "缺少命令名（command）";
+    QTest::newRow("unknown command") << QByteArray(R"({"command":"format_disk"})") << "未知命令：format_disk";
+    QTest::newRow("flow over 50") << QByteArray(R"({"command":"set_flow","value":50.01})") << "流量设定错误!";
+    QTest::newRow("flow negative") << QByteArray(R"({"command":"set_flow","value":-1})") << "流量设定错误!";
+    QTest::newRow("flow as text") << QByteArray(R"({"command":"set_flow","value":"12"})") << "流量设定错误!";
+    QTest::newRow("flow missing") << QByteArray(R"({"command":"set_flow"})") << "流量设定错误!";
+    QTest::newRow("pressure over 2") << QByteArray(R"({"command":"set_pressure","value":2.5})") << "压力设定错误!";
+    QTest::newRow("pump 100") << QByteArray(R"({"command":"run","pump":100})") << "泵编号设定错误!";
+    QTest::newRow("pump 1.5") << QByteArray(R"({"command":"run","pump":1.5})") << "泵编号设定错误!";
+    QTest::newRow("pump as text") << QByteArray(R"({"command":"run","pump":"01"})") << "泵编号设定错误!";
+    QTest::newRow("program") << QByteArray(R"({"command":"program_start","steps":[[10,5,1.5,"step"],[5,20,null,"ramp"]]})")
+                             << "ok";
+    QTest::newRow("program without steps") << QByteArray(R"({"command":"program_start"})") << "程序中没有步骤";
+    QTest::newRow("step 2 flow too high")
+        << QByteArray(R"({"command":"program_start","steps":[[10,5,null,"step"],[5,60,null,"step"]]})")
+        << "程序文件第 3 行：流量应在 0 到 50 ml/min 之间";
+    QTest::newRow("step 1 minutes as text")
+        << QByteArray(R"({"command":"program_start","steps":[["10",5,null,"step"]]})")
+        << "程序文件第 2 行：时长不是数字：\"10\"";
+    QTest::newRow("step 1 minutes missing") << QByteArray(R"({"command":"program_start","steps":[[null,5,null,"step"]]})")
+                                            << "程序文件第 2 行：缺少时长";
+    QTest::newRow("step 1 mode") << QByteArray(R"({"command":"program_start","steps":[[1,5,null,true]]})")
+                                 << "程序文件第 2 行：方式应为 step 或 ramp：true";
+    QTest::newRow("step 1 three fields") << QByteArray(R"({"command":"program_start","steps":[[1,5,"step"]]})")
+                                         << "程序文件第 2 行：应有 4 个字段，此行有 3 个";
+    QTest::newRow("step not an array") << QByteArray(R"({"command":"program_start","steps":[{"minutes":1}]})")
+                                       << "程序文件第 2 行：步骤应为数组 [时长, 流量, 压力上限或 null, \"step\" 或 \"ramp\"]";
+}
+
+void TestRemote::commandsCheckedBeforeAnythingIsDone()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, verdict);
+    QCOMPARE(::verdict(payload), verdict);
+}
+
+void TestRemote::commandValuesReadAsSent()
+{
+    const auto command = commandFrom;
+    const remote::Command flow = command(R"({"id":7,"command":"set_flow","value":12.5,"pump":3})");
+    QCOMPARE(flow.kind, remote::CommandKind::SetFlow);
+    QCOMPARE(flow.id, QJsonValue(7));
+    QCOMPARE(flow.value.value_or(-1), 12.5);
+    QCOMPARE(flow.pump, 3);
+    QCOMPARE(command(R"({"command":"run"})").pump, 0);
+    const remote::Command program =
+        command(R"({"command":"program_start","steps":[[0.5,5,1.5,"step"],[1e-3,20,null,"ramp"]]})");
+    QCOMPARE(program.program, program::Program({{0.5, 5, 1.5, program::Mode::Step}, {1e-3, 20, {}, program::Mode::Ramp}}));
+    // An id that is neither text nor a number cannot be read back.
+    QCOMPARE(remote::idOf(object(R"({"id":{"a":1}})")), QJsonValue(QJsonValue::Null));
+}
+
+void TestRemote::gateRefusesTheTwentyFirstInAnyOneSecond()
+{
+    qint64 now = 0;
+    CommandGate gate([&] { return now; });
+    for (int i = 0; i < CommandGate::kMaxPerSecond; ++i) {
+        now = i * 40; // 20 within 760 ms
+        QVERIFY(!gate.floods());
+    }
+    now = 999;
+    QVERIFY(gate.floods());  // the 21st within the second
+    now = 1000;              // the first has left the window, but the refused one counts
+    QVERIFY(gate.floods());
+    now = 1080;              // three have left: 18 in the window, this is the 19th
+    QVERIFY(!gate.floods());
+}
+
+void TestRemote::gateRemembersTheLastThousandReplies()
+{
+    CommandGate gate([] { return qint64(0); });
+    gate.remember(QJsonValue("a"), "first");
+    gate.remember(QJsonValue("a"), "second");
+    QCOMPARE(gate.replied(QJsonValue("a")).value_or(""), QByteArray("first"));
+    QVERIFY(!gate.replied(QJsonValue(1)));
+    gate.remember(QJsonValue(QJsonValue::Null), "none");
+    QVERIFY(!gate.replied(QJsonValue(QJsonValue::Null)));
+    // The string "7" and the number 7 are different ids.
+    gate.remember(QJsonValue(7), "number");
+    QVERIFY(!gate.replied(QJsonValue("7")));
+    for (int i = 0; i < CommandGate::kRemembered - 1; ++i)
+        gate.remember(QJsonValue(QStringLiteral("n%1").arg(i)), "n");
+    QVERIFY(!gate.replied(QJsonValue("a"))); // the oldest went
+    QCOMPARE(gate.replied(QJsonValue(7)).value_or(""), QByteArray("number"));
+}
+
+void TestRemote::commandsCarriedOutAsTheOperatorsWithoutBoxes()
+{
+    RecordingSink sink;
+    AlarmList alarms;
+    SteadyClock clock;
+    RecordingSink programSink;
+    ProgramRunner programs(clock, programSink, programSink, [] { return qint64(0); }, [] { return std::optional<double>(); });
+    RemoteCommands commands(sink, alarms, programs, [] { return false; });
+
+    // Setpoints to the pump the command names; run and stop are the fixed frames.
+    QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"set_flow","value":12.5,"pump":3})"))), QStringLiteral("ok"));
+    QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"set_pressure","value":1.5})"))), QStringLiteral("ok"));
+    QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"run","pump":7})"))), QStringLiteral("ok"));
+    QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"stop"})"))), QStringLiteral("ok"));
+    QCOMPARE(sink.frames, (QByteArrayList{"Q03L12.5Y", "Q00P01.5Y", frames::kRun, frames::kStop}));
+
+    sink.open = false;
+    QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"run"})"))), QStringLiteral("串口未打开，命令未发送"));
+
+    alarms.raise(AlarmKind::High, QStringLiteral("压力过高"), 1.9, kAt);
+    QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"ack_alarms"})"))), QStringLiteral("ok"));
+    QVERIFY(alarms.all().first().acknowledged);
+}
+
+void TestRemote::programCommandsFollowTheProgramWindowsRules()
+{
+    RecordingSink sink;
+    AlarmList alarms;
+    SteadyClock clock;
+    RecordingSink programSink;
+    ProgramRunner programs(clock, programSink, programSink, [] { return qint64(0); }, [] { return std::optional<double>(); });
+    QList<program::Event> happened;
+    connect(&programs, &ProgramRunner::happened, this, [&](const program::Event& event) { happened << event; });
+    bool timedRunOn = true;
+    RemoteCommands commands(sink, alarms, programs, [&] { return timedRunOn; });
+    const remote::Command start = commandFrom(R"({"command":"program_start","steps":[[10,5,1.5,"step"]]})");
+    const remote::Command stop = commandFrom(R"({"command":"program_stop"})");
+
+    QCOMPARE(said(commands.carryOut(start)), QStringLiteral("定时运行中，不能开始程序"));
+    QCOMPARE(said(commands.carryOut(stop)), QStringLiteral("没有运行中的程序"));
+    timedRunOn = false;
+    programSink.open = false;
+    QCOMPARE(said(commands.carryOut(start)), QStringLiteral("串口未打开，命令未发送"));
+    programSink.open = true;
+    QCOMPARE(said(commands.carryOut(start)), QStringLiteral("ok"));
+    QCOMPARE(programSink.frames, (QByteArrayList{"Q00P01.5Y", "Q00L05.0Y", frames::kRun}));
+    QCOMPARE(said(commands.carryOut(start)), QStringLiteral("程序运行中，不能再开始程序"));
+    QCOMPARE(said(commands.carryOut(stop)), QStringLiteral("ok"));
+    QVERIFY(!programs.isRunning());
+    QCOMPARE(programSink.frames.last(), frames::kStop);
+    QCOMPARE(happened.last().change, program::Change::Stop);
+    QCOMPARE(happened.last().text, QStringLiteral("remote"));
+    QVERIFY(sink.frames.isEmpty());
+}
+
+void TestRemote::bridgeStatusRetainedCoalescedAndAgainOnConnecting()
+{
+    BridgeRig rig;
+    rig.transport.connectNow();
+    QCOMPARE(rig.transport.published.size(), 1);
+    const ScriptedTransport::Published first = rig.transport.published[0];
+    QCOMPARE(first.topic, QStringLiteral("duravel/pump-1/status"));
+    QCOMPARE(first.qos, 1);
+    QVERIFY(first.retain);
+    QCOMPARE(object(first.payload).value("online"), QJsonValue(true));
+
+    // Changes within the gap after a status wait, and go out as one: the last state.
+    for (int i = 1; i <= 50; ++i) {
+        rig.status.pressure = i / 100.0;
+        rig.bridge.statusChanged();
+    }
+    QCOMPARE(rig.statuses().size(), 1);
+    QTRY_COMPARE(rig.statuses().size(), 2);
+    QCOMPARE(rig.statuses().last().value("pressure_MPa"), QJsonValue(0.5));
+    QCOMPARE(rig.statusReads, 2);
+    QTest::qWait(300);
+    QCOMPARE(rig.statuses().size(), 2);
+
+    // Published again on each connection, with the events lost to the queue.
+    rig.transport.drop();
+    for (int i = 0; i < EventQueue::kCapacity + 2; ++i)
+        rig.bridge.journalEntry(entry(JournalEntry::Kind::Run, "stop", i, QString()));
+    rig.transport.connectNow();
+    QCOMPARE(rig.statuses().size(), 3);
+    QCOMPARE(rig.statuses().last().value("events_dropped"), QJsonValue(2));
+}
+
+void TestRemote::bridgeEventsWaitForTheBrokerAndGoInOrder()
+{
+    BridgeRig rig;
+    rig.bridge.journalEntry(entry(JournalEntry::Kind::Run, "start", 0, QString()));
+    rig.bridge.journalEntry(entry(JournalEntry::Kind::Run, "pause", 5, QString()));
+    QVERIFY(rig.transport.published.isEmpty());
+    rig.transport.connectNow();
+    rig.bridge.journalEntry(entry(JournalEntry::Kind::Run, "continue", 5, QString()));
+    QStringList codes;
+    for (const ScriptedTransport::Published& p : std::as_const(rig.transport.published)) {
+        if (p.topic != QStringLiteral("duravel/pump-1/events"))
+            continue;
+        QCOMPARE(p.qos, 1);
+        QVERIFY(!p.retain);
+        codes << object(p.payload).value("code").toString();
+    }
+    QCOMPARE(codes, (QStringList{"start", "pause", "continue"}));
+}
+
+void TestRemote::bridgeAnswersCommandsAndJournalsBeforeCarryingOut()
+{
+    BridgeRig rig;
+    rig.transport.connectNow();
+    QCOMPARE(rig.command(R"({"id":"n1","command":"set_flow","value":12.5})"), object(R"({"id":"n1","ok":true})"));
+    QCOMPARE(rig.accepted, QStringList{"set_flow 12.5 n1"});
+    QVERIFY(rig.acceptedBeforeCarriedOut);
+    const ScriptedTransport::Published reply = rig.transport.published.last();
+    QCOMPARE(reply.qos, 1);
+    QVERIFY(!reply.retain);
+
+    // The same id again: the first reply, nothing done again, even once the line is down.
+    rig.error = QStringLiteral("串口未打开，命令未发送");
+    QCOMPARE(rig.command(R"({"id":"n1","command":"set_flow","value":12.5})"), object(R"({"id":"n1","ok":true})"));
+    QCOMPARE(rig.carriedOut, QByteArrayList{"set_flow"});
+    QCOMPARE(rig.command(R"({"id":2,"command":"run"})"),
+             object(R"({"id":2,"ok":false,"error":"串口未打开，命令未发送"})"));
+    QCOMPARE(rig.accepted.last(), QStringLiteral("run - 2"));
+
+    // A refusal is not remembered: the corrected command with the same id is carried out.
+    QCOMPARE(rig.command(R"({"id":"n3","command":"set_pressure","value":3})"),
+             object(R"({"id":"n3","ok":false,"error":"压力设定错误!"})"));
+    rig.error.reset();
+    QCOMPARE(rig.command(R"({"id":"n3","command":"set_pressure","value":1})"), object(R"({"id":"n3","ok":true})"));
+    QCOMPARE(rig.command("{oops"), object(R"({"id":null,"ok":false,"error":"命令不是有效的 JSON"})"));
+    QCOMPARE(rig.carriedOut, (QByteArrayList{"set_flow", "run", "set_pressure"}));
+
+    // Other topics are not commands.
+    const qsizetype published = rig.transport.published.size();
+    rig.transport.deliver(QStringLiteral("duravel/pump-2/command"), R"({"command":"run"})");
+    QCOMPARE(rig.transport.published.size(), published);
+}
+
+void TestRemote::bridgeRefusesWithoutControlRetainedAndFloods()
+{
+    {
+        BridgeRig rig(false);
+        rig.transport.connectNow();
+        QCOMPARE(rig.command(R"({"id":"x","command":"stop"})"),
+                 object(R"({"id":"x","ok":false,"error":"远程控制未开启"})"));
+        QVERIFY(rig.carriedOut.isEmpty());
+        QVERIFY(rig.accepted.isEmpty());
+    }
+    BridgeRig rig;
+    rig.transport.connectNow();
+    QCOMPARE(rig.command(R"({"id":"r","command":"run"})", true),
+             object(R"({"id":"r","ok":false,"error":"不接受保留的命令消息"})"));
+    for (int i = 0; i < CommandGate::kMaxPerSecond - 1; ++i)
+        QCOMPARE(rig.command(R"({"command":"run"})").value("ok"), QJsonValue(true));
+    QCOMPARE(rig.command(R"({"id":"f","command":"run"})"),
+             object(R"({"id":"f","ok":false,"error":"命令过多：每秒最多 20 条"})"));
+    QCOMPARE(rig.carriedOut.size(), CommandGate::kMaxPerSecond - 1);
+    rig.nowMs = 1000;
+    QCOMPARE(rig.command(R"({"command":"run"})").value("ok"), QJsonValue(true));
+}
+
+void TestRemote::bridgeGoesOfflineOnceAtFinish()
+{
+    BridgeRig rig;
+    rig.transport.connectNow();
+    rig.bridge.finish();
+    rig.bridge.finish();
+    QCOMPARE(rig.transport.finished.size(), 1);
+    QCOMPARE(rig.transport.finished[0].topic, QStringLiteral("duravel/pump-1/status"));
+    QCOMPARE(object(rig.transport.finished[0].payload), object(R"({"online":false})"));
+    QCOMPARE(rig.transport.finished[0].qos, MqttBridge::kFinishTimeoutMs);
+    // Nothing after it: no status, no command carried out.
+    rig.transport.up = true;
+    rig.bridge.statusChanged();
+    rig.command(R"({"command":"run"})");
+    QCOMPARE(rig.statuses().size(), 1);
+    QVERIFY(rig.carriedOut.isEmpty());
+}
+
+QTEST_MAIN(TestRemote)
+#include "test_remote.moc"
