@@ -1,6 +1,7 @@
 #include "support/mosquitto_broker.h"
 
 #include "support/fake_dialogs.h"
+#include "support/test_certificates.h"
 #include "support/test_home.h"
 
 #include "panel/main_window.h"
@@ -27,16 +28,22 @@ struct Heard {
 };
 
 // A client of the test broker as "panel", with its password in the environment.
-std::unique_ptr<MqttClient> clientOf(const MosquittoBroker& broker, const QString& name, QStringList subscriptions = {},
-                                     const QString& willTopic = {})
+MqttClientConfig configOf(const MosquittoBroker& broker, const QString& name)
 {
     MqttClientConfig config;
     config.broker = std::get<BrokerUrl>(mqtturl::parse(broker.url(QStringLiteral("panel"))));
     config.name = name;
-    config.subscriptions = std::move(subscriptions);
-    config.willTopic = willTopic;
     config.willPayload = paneltopics::offline();
     config.firstRetryMs = 50;
+    return config;
+}
+
+std::unique_ptr<MqttClient> clientOf(const MosquittoBroker& broker, const QString& name, QStringList subscriptions = {},
+                                     const QString& willTopic = {})
+{
+    MqttClientConfig config = configOf(broker, name);
+    config.subscriptions = std::move(subscriptions);
+    config.willTopic = willTopic;
     return std::make_unique<MqttClient>(config);
 }
 
@@ -78,6 +85,8 @@ private slots:
     void showsARefusalAndTriesAgain_data();
     void showsARefusalAndTriesAgain();
     void reconnectsWhenTheBrokerReturnsAndStaysResponsive();
+    void tlsTrustsOnlyTheBrokersNameAndAuthority_data();
+    void tlsTrustsOnlyTheBrokersNameAndAuthority();
     void windowStartsTheBrokerFromSettingsAndCommandLine();
 
 private:
@@ -221,6 +230,63 @@ void TestMqttClient::reconnectsWhenTheBrokerReturnsAndStaysResponsive()
     QVERIFY(connectAndWait(*script));
     QVERIFY(script->publish(paneltopics::command(QStringLiteral("b")), "again", 1, false));
     QTRY_VERIFY_WITH_TIMEOUT(ear.has(QStringLiteral("duravel/b/command"), "again", false), kWaitMs);
+}
+
+void TestMqttClient::tlsTrustsOnlyTheBrokersNameAndAuthority_data()
+{
+    QTest::addColumn<QString>("trusted");   // the authority the panel is given
+    QTest::addColumn<QString>("certified"); // the one name in the broker's certificate, signed by "lab"
+    QTest::addColumn<QString>("host");      // as the panel's URL names the broker
+    QTest::addColumn<QString>("refusal");   // empty: the connection is made
+
+    QTest::newRow("its name, its authority") << "lab" << "localhost" << "localhost" << QString();
+    QTest::newRow("another authority") << "stranger" << "localhost" << "localhost"
+                                       << "self-signed certificate in certificate chain";
+    QTest::newRow("another name") << "lab" << "elsewhere" << "localhost" << "hostname mismatch";
+    QTest::newRow("an address the certificate does not name") << "lab" << "localhost" << "127.0.0.1"
+                                                               << "IP address mismatch";
+}
+
+void TestMqttClient::tlsTrustsOnlyTheBrokersNameAndAuthority()
+{
+    QFETCH(QString, trusted);
+    QFETCH(QString, certified);
+    QFETCH(QString, host);
+    QFETCH(QString, refusal);
+    QTemporaryDir certificates;
+    const QString folder = certificates.path();
+    for (const QString& problem : {testcerts::makeAuthority(folder, QStringLiteral("lab")),
+                                   testcerts::makeAuthority(folder, QStringLiteral("stranger")),
+                                   testcerts::makeServer(folder, QStringLiteral("broker"), QStringLiteral("lab"), certified)})
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    MosquittoBroker broker(BrokerTlsFiles{certificates.filePath(QStringLiteral("lab.crt")),
+                                          certificates.filePath(QStringLiteral("broker.crt")),
+                                          certificates.filePath(QStringLiteral("broker.key"))});
+    QVERIFY2(broker.start(), qPrintable(broker.log()));
+
+    const QString topic = paneltopics::command(QStringLiteral("t"));
+    MqttClientConfig config = configOf(broker, QStringLiteral("t"));
+    QVERIFY(config.broker.tls);
+    config.broker.host = host;
+    config.caFile = certificates.filePath(trusted + QStringLiteral(".crt"));
+    config.subscriptions = {topic};
+    auto panel = std::make_unique<MqttClient>(config);
+    Ear ear(*panel);
+    QSignalSpy connecting(panel.get(), &MqttTransport::connecting);
+    QSignalSpy connected(panel.get(), &MqttTransport::connected);
+    QSignalSpy disconnected(panel.get(), &MqttTransport::disconnected);
+    panel->start();
+    if (refusal.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isConnected(), kWaitMs);
+        QVERIFY(panel->publish(topic, "over TLS", 1, false));
+        QTRY_VERIFY_WITH_TIMEOUT(ear.has(topic, "over TLS", false), kWaitMs);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(disconnected.count() >= 2, kWaitMs);
+    QCOMPARE(disconnected.constLast().constFirst().toString(), QStringLiteral("代理服务器的证书未通过验证：%1").arg(refusal));
+    QVERIFY(connecting.count() >= 2);
+    QCOMPARE(connected.count(), 0);
+    QVERIFY(!panel->isConnected());
 }
 
 void TestMqttClient::windowStartsTheBrokerFromSettingsAndCommandLine()

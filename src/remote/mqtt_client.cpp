@@ -1,6 +1,7 @@
 #include "remote/mqtt_client.h"
 
 #include "remote/mqtt_password.h"
+#include "remote/mqtt_tls.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,7 +22,6 @@ constexpr int kKeepaliveSeconds = 20;
 constexpr int kHousekeepingMs = 1000;
 // A broker that takes the connection but never answers it is given up on after this long.
 constexpr int kConnectTimeoutMs = 15'000;
-const char kSystemCertificates[] = "/etc/ssl/certs";
 
 QString libraryError(int rc, int savedErrno)
 {
@@ -50,6 +50,7 @@ struct MqttClient::Session {
     Session& operator=(const Session&) = delete;
 
     mosquitto* mosq;
+    std::unique_ptr<MqttTls> tls; // mqtts: the context handed to the library
 };
 
 MqttClient::MqttClient(MqttClientConfig config, QObject* parent)
@@ -137,21 +138,29 @@ void MqttClient::connectTo(const QString& address)
         mosquitto_username_pw_set(mosq, user.constData(), m_password ? password.constData() : nullptr);
     }
     if (broker.tls) {
-        const QByteArray caFile = m_config.caFile.toLocal8Bit();
-        const int rc = m_config.caFile.isEmpty() ? mosquitto_tls_set(mosq, nullptr, kSystemCertificates, nullptr, nullptr, nullptr)
-                                                 : mosquitto_tls_set(mosq, caFile.constData(), nullptr, nullptr, nullptr, nullptr);
-        if (rc != MOSQ_ERR_SUCCESS) {
-            lose(QStringLiteral("证书颁发机构文件无法使用：%1").arg(m_config.caFile.isEmpty() ? QString::fromLatin1(kSystemCertificates)
-                                                                                      : m_config.caFile));
+        auto made = MqttTls::make(broker.host, m_config.caFile);
+        if (const QString* problem = std::get_if<QString>(&made)) {
+            lose(*problem);
             return;
         }
+        m_session->tls = std::move(std::get<std::unique_ptr<MqttTls>>(made));
+        // Our context as it stands, without the library's defaults laid over it. The library's
+        // own name check compares the certificate with the address it is handed below: it is
+        // switched off only because our context checks the broker's name instead. A library
+        // built without TLS refuses these, and the attempt ends rather than going in the clear.
+        for (const int rc : {mosquitto_int_option(mosq, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0),
+                             mosquitto_void_option(mosq, MOSQ_OPT_SSL_CTX, m_session->tls->context()),
+                             mosquitto_tls_insecure_set(mosq, true)})
+            if (rc != MOSQ_ERR_SUCCESS) {
+                lose(libraryError(rc, errno));
+                return;
+            }
     }
-    // The certificate is checked against the name, so TLS hands the library the name; the plain
-    // connection the address already found, so that the library looks nothing up itself.
-    const QByteArray target = (broker.tls ? broker.host : address).toUtf8();
+    // The address already found, so that the library looks nothing up itself.
+    const QByteArray target = address.toUtf8();
     const int rc = mosquitto_connect_async(mosq, target.constData(), broker.port, kKeepaliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
-        lose(libraryError(rc, errno));
+        lose(failure(rc, errno));
         return;
     }
     watchSocket();
@@ -208,14 +217,23 @@ void MqttClient::afterLoop(int rc)
     if (!m_session)
         return;
     if (const std::optional<int> disconnectRc = std::exchange(m_disconnectRc, std::nullopt)) {
-        lose(libraryError(rc != MOSQ_ERR_SUCCESS ? rc : *disconnectRc, savedErrno));
+        lose(failure(rc != MOSQ_ERR_SUCCESS ? rc : *disconnectRc, savedErrno));
         return;
     }
     if (rc != MOSQ_ERR_SUCCESS) {
-        lose(libraryError(rc, savedErrno));
+        lose(failure(rc, savedErrno));
         return;
     }
     armWriter();
+}
+
+QString MqttClient::failure(int rc, int savedErrno) const
+{
+    // The library tells no more than that TLS failed; the context knows why the broker's
+    // certificate was refused, and a refusal always ends the connection.
+    if (m_session->tls && !m_session->tls->refusal().isEmpty())
+        return QStringLiteral("代理服务器的证书未通过验证：%1").arg(m_session->tls->refusal());
+    return libraryError(rc, savedErrno);
 }
 
 void MqttClient::lose(const QString& reason)

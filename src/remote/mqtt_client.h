@@ -66,6 +66,8 @@ private:
     void housekeeping();
     // What the library's callbacks recorded during one of its calls, told once it has returned.
     void afterLoop(int rc);
+    // Why the connection failed: the library's code, or the broker's certificate refused.
+    QString failure(int rc, int savedErrno) const;
     void lose(const QString& reason);
     void dropSession();
     void armWriter();

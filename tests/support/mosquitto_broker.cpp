@@ -37,16 +37,20 @@ quint16 freePort()
 
 } // namespace
 
-MosquittoBroker::MosquittoBroker()
+MosquittoBroker::MosquittoBroker(const std::optional<BrokerTlsFiles>& tls)
     : m_port(freePort())
+    , m_tls(tls.has_value())
 {
     const QString passwords = m_dir.filePath(QStringLiteral("passwd"));
     const QString acl = m_dir.filePath(QStringLiteral("acl"));
     addUser(passwords, "panel", kPanelPassword, true);
     addUser(passwords, "watcher", kWatcherPassword, false);
     writeFile(acl, "user panel\ntopic readwrite #\n\nuser watcher\ntopic read duravel/#\n");
+    const QString listenerTls =
+        tls ? QStringLiteral("cafile %1\ncertfile %2\nkeyfile %3\n").arg(tls->caFile, tls->certFile, tls->keyFile) : QString();
     writeFile(m_dir.filePath(QStringLiteral("mosquitto.conf")),
               QStringLiteral("listener %1 127.0.0.1\n"
+                             "%4"
                              "allow_anonymous false\n"
                              "password_file %2\n"
                              "acl_file %3\n"
@@ -54,7 +58,7 @@ MosquittoBroker::MosquittoBroker()
                              "user root\n"
                              "log_dest stderr\n")
                   .arg(m_port)
-                  .arg(passwords, acl)
+                  .arg(passwords, acl, listenerTls)
                   .toUtf8());
     m_process.setProcessChannelMode(QProcess::MergedChannels);
 }
@@ -91,6 +95,8 @@ void MosquittoBroker::stop()
 
 QString MosquittoBroker::url(const QString& user) const
 {
+    if (m_tls)
+        return QStringLiteral("mqtts://%1@localhost:%2").arg(user).arg(m_port);
     return QStringLiteral("mqtt://%1@127.0.0.1:%2").arg(user).arg(m_port);
 }
 

@@ -3,16 +3,25 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <optional>
+
+// A TLS listener's certificate and key, and the authority that signed them.
+struct BrokerTlsFiles {
+    QString caFile;
+    QString certFile;
+    QString keyFile;
+};
 
 // Debian's mosquitto on 127.0.0.1 at a free port, in a folder of its own, for as long as it
 // lives: no anonymous clients, a password file and an ACL. The user "panel" (password
-// kPanelPassword) may read and write everything; "watcher" may read duravel/# only.
+// kPanelPassword) may read and write everything; "watcher" may read duravel/# only. Given
+// certificate files, it speaks TLS only.
 class MosquittoBroker {
 public:
     static constexpr const char* kPanelPassword = "secret";
     static constexpr const char* kWatcherPassword = "look";
 
-    MosquittoBroker();
+    explicit MosquittoBroker(const std::optional<BrokerTlsFiles>& tls = std::nullopt);
     ~MosquittoBroker();
     MosquittoBroker(const MosquittoBroker&) = delete;
     MosquittoBroker& operator=(const MosquittoBroker&) = delete;
@@ -24,6 +33,7 @@ public:
     void stop();
 
     quint16 port() const { return m_port; }
+    // With TLS, by the name its certificates are made for: localhost.
     QString url(const QString& user) const;
     // Why the broker did not start, for a failed test's message.
     QString log();
@@ -31,5 +41,6 @@ public:
 private:
     QTemporaryDir m_dir;
     quint16 m_port = 0;
+    bool m_tls;
     QProcess m_process;
 };
