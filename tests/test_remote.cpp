@@ -9,6 +9,7 @@
 #include "remote/command_gate.h"
 #include "remote/event_queue.h"
 #include "remote/mqtt_bridge.h"
+#include "remote/panel_topics.h"
 #include "remote/remote_command.h"
 #include "remote/remote_commands.h"
 #include "remote/status_json.h"
@@ -172,7 +173,7 @@ void TestRemote::statusDocumentHasEveryFieldWithNumbersOrNull()
     QCOMPARE(empty.value("program"), QJsonValue(QJsonValue::Null));
     QCOMPARE(empty.value("pump"), QJsonValue("unknown"));
     QCOMPARE(empty.value("alarms"), QJsonValue(QJsonArray()));
-    QCOMPARE(object(remote::offlineJson()), object(R"({"online":false})"));
+    QCOMPARE(object(paneltopics::offline()), object(R"({"online":false})"));
 }
 
 void TestRemote::eventFieldsAreTheJournalColumns_data()

@@ -1,6 +1,7 @@
 #include "remote/mqtt_bridge.h"
 
 #include "remote/mqtt_transport.h"
+#include "remote/panel_topics.h"
 #include "remote/status_json.h"
 
 #include <QDateTime>
@@ -32,7 +33,7 @@ MqttBridge::MqttBridge(MqttTransport& transport, const QString& name, bool contr
                        std::function<qint64()> nowMs, QObject* parent)
     : QObject(parent)
     , m_transport(transport)
-    , m_prefix(QStringLiteral("duravel/%1/").arg(name))
+    , m_name(name)
     , m_control(control)
     , m_panel(std::move(panel))
     , m_gate(nowMs ? std::move(nowMs) : steadyClock())
@@ -49,7 +50,7 @@ MqttBridge::MqttBridge(MqttTransport& transport, const QString& name, bool contr
 
 QString MqttBridge::topic(const char* leaf) const
 {
-    return m_prefix + QLatin1String(leaf);
+    return paneltopics::topic(m_name, leaf);
 }
 
 void MqttBridge::statusChanged()
@@ -101,7 +102,7 @@ void MqttBridge::finish()
         return;
     m_finished = true;
     m_statusTimer.stop();
-    m_transport.finish(topic("status"), remote::offlineJson(), kFinishTimeoutMs);
+    m_transport.finish(topic("status"), paneltopics::offline(), kFinishTimeoutMs);
 }
 
 void MqttBridge::messageReceived(const QString& topic, const QByteArray& payload, bool retained)

@@ -57,7 +57,7 @@ private:
     void reply(const QByteArray& payload);
 
     MqttTransport& m_transport;
-    QString m_prefix;
+    QString m_name;
     bool m_control;
     Panel m_panel;
     EventQueue m_events;

@@ -110,7 +110,10 @@ void MqttClient::lookedUp(const QHostInfo& info)
         lose(QStringLiteral("无法解析 %1：%2").arg(m_config.broker.host, info.errorString()));
         return;
     }
-    connectTo(info.addresses().constFirst().toString());
+    // A name with several addresses (IPv6 and IPv4, say) is tried at each in turn, one a retry,
+    // so a broker listening on only one of them is still reached.
+    const QList<QHostAddress> addresses = info.addresses();
+    connectTo(addresses.at(m_addressTurn++ % addresses.size()).toString());
 }
 
 void MqttClient::connectTo(const QString& address)
@@ -206,6 +209,7 @@ void MqttClient::afterLoop(int rc)
         }
         m_connectTimeout.stop();
         m_nextDelayMs = m_config.firstRetryMs;
+        m_addressTurn = 0;
         for (const QString& topic : m_config.subscriptions)
             mosquitto_subscribe(m_session->mosq, nullptr, topic.toUtf8().constData(), 1);
         m_state = State::Connected;

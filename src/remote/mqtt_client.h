@@ -86,6 +86,7 @@ private:
     bool m_passwordRead = false;
     std::optional<QString> m_password;
     int m_lookupId = -1;
+    qsizetype m_addressTurn = 0; // which of the broker's addresses the next attempt takes
 
     std::unique_ptr<Session> m_session; // the library's object of one connection attempt
     std::unique_ptr<QSocketNotifier> m_reader;

@@ -70,9 +70,4 @@ QByteArray statusJson(const RemoteStatus& status)
     return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 
-QByteArray offlineJson()
-{
-    return QByteArrayLiteral("{\"online\":false}");
-}
-
 } // namespace remote

@@ -8,7 +8,5 @@
 namespace remote {
 
 QByteArray statusJson(const RemoteStatus& status);
-// The last will, and what a clean quit leaves retained.
-QByteArray offlineJson();
 
 } // namespace remote
