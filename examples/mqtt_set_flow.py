@@ -7,8 +7,9 @@ Debian 12: apt-get install python3-paho-mqtt (paho-mqtt 1.6).
         --host broker.lab --user script --panel pump-1 --flow 12.5
 
 Prints each status the panel publishes; sends one set_flow command (the panel must run with
-remote control allowed) and exits with 0 once the panel answers ok and reports the new flow
-as confirmed, 1 when it refuses, 2 when nothing happens within --timeout seconds.
+remote control allowed) and exits with 0 once the panel has written it and the pump has echoed
+the new flow (an L reply among the panel's events), 1 when the panel refuses it, 2 when nothing
+happens within --timeout seconds.
 """
 
 import argparse
@@ -40,7 +41,7 @@ def main():
         if rc != 0:
             print("broker refused: %s" % mqtt.connack_string(rc), file=sys.stderr)
             sys.exit(2)
-        client.subscribe([(base + "status", 1), (base + "reply", 1)])
+        client.subscribe([(base + "status", 1), (base + "reply", 1), (base + "events", 1)])
         command = {"id": command_id, "command": "set_flow", "value": args.flow, "pump": args.pump}
         client.publish(base + "command", json.dumps(command), qos=1)
 
@@ -55,8 +56,10 @@ def main():
                   % (payload.get("line"), payload.get("pump"), payload.get("pressure_MPa"),
                      payload.get("set_flow_ml_min"), payload.get("setpoints_confirmed"),
                      len(payload.get("alarms") or [])))
-            if (outcome["ok"] and payload.get("setpoints_confirmed")
-                    and payload.get("set_flow_ml_min") == round(args.flow, 1)):
+        elif message.topic.endswith("/events"):
+            # The journal's own line: the pump's L reply carries the flow it now holds.
+            if (outcome["ok"] and payload["event"] == "reply" and payload["code"] == "L"
+                    and payload["value"] == "%.1f" % args.flow):
                 outcome["confirmed"] = True
 
     client = mqtt.Client(client_id="duravel-example-%d" % os.getpid(), clean_session=True)

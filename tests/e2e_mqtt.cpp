@@ -73,6 +73,7 @@ private slots:
     void setFlowFromTheLabIsConfirmedInTheRetainedStatus();
     void brokerKilledAndBackFindsThePanelResponsiveAndPublishingAgain();
     void killedPanelLeavesItsWill();
+    void exampleScriptSetsAFlow();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -182,6 +183,26 @@ void E2eMqtt::killedPanelLeavesItsWill()
     Lab late(*m_broker, QStringLiteral("lab-3"));
     QTRY_COMPARE_WITH_TIMEOUT(late.retainedHeard.value(QStringLiteral("status")),
                               QJsonDocument::fromJson(R"({"online":false})").object(), kWaitMs);
+}
+
+void E2eMqtt::exampleScriptSetsAFlow()
+{
+    WindowRig rig;
+    QVERIFY(rig.connect({}));
+    rig.window.startRemote({m_broker->url(QStringLiteral("panel")), QStringLiteral("lab-4"), {}, true});
+    // Debian's Python, where python3-paho-mqtt is installed.
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(DURAVEL_SOURCE_DIR "/examples/mqtt_set_flow.py"), QStringLiteral("--host"),
+                  QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(m_broker->port()),
+                  QStringLiteral("--user"), QStringLiteral("panel"), QStringLiteral("--panel"), QStringLiteral("lab-4"),
+                  QStringLiteral("--flow"), QStringLiteral("7.5")});
+    QVERIFY(script.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(script.state(), QProcess::NotRunning, 40'000);
+    QVERIFY2(script.exitCode() == 0, script.readAll().constData());
+    QCOMPARE(script.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(commandsReceived(rig), QByteArrayList{"Q00L07.5Y"});
 }
 
 QTEST_MAIN(E2eMqtt)

@@ -401,6 +401,10 @@ void TestRemote::bridgeStatusRetainedCoalescedAndAgainOnConnecting()
     QCOMPARE(rig.statusReads, 2);
     QTest::qWait(300);
     QCOMPARE(rig.statuses().size(), 2);
+    // A change that changes nothing (a poll's reply with the same pressure) is no news.
+    rig.bridge.statusChanged();
+    QTest::qWait(200);
+    QCOMPARE(rig.statuses().size(), 2);
 
     // Published again on each connection, with the events lost to the queue.
     rig.transport.drop();

@@ -63,17 +63,21 @@ void MqttBridge::statusChanged()
         publishStatus();
 }
 
-void MqttBridge::publishStatus()
+void MqttBridge::publishStatus(bool evenIfSame)
 {
     m_statusDue = false;
     if (m_finished)
         return;
     RemoteStatus status = m_panel.status();
     status.eventsDropped = m_events.dropped();
+    // A poll's reply that changes nothing is no news: the broker keeps the last status.
+    if (!evenIfSame && m_published && m_published->sameStateAs(status))
+        return;
     status.atMs = QDateTime::currentMSecsSinceEpoch();
     status.utcOffsetSeconds = m_localOffset.at(status.atMs);
     // A status the broker cannot take now is sent again on connecting.
-    m_transport.publish(topic("status"), remote::statusJson(status), kQos, true);
+    if (m_transport.publish(topic("status"), remote::statusJson(status), kQos, true))
+        m_published = status;
     m_statusTimer.start();
 }
 
@@ -92,7 +96,7 @@ void MqttBridge::flushEvents()
 
 void MqttBridge::connected()
 {
-    publishStatus();
+    publishStatus(true);
     flushEvents();
 }
 

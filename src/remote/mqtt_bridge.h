@@ -49,7 +49,7 @@ signals:
 private:
     QString topic(const char* leaf) const;
     void connected();
-    void publishStatus();
+    void publishStatus(bool evenIfSame = false);
     void flushEvents();
     void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
     QByteArray answer(const QByteArray& payload, bool retained);
@@ -64,6 +64,7 @@ private:
     CommandGate m_gate;
     QTimer m_statusTimer;  // the gap after a status published
     bool m_statusDue = false; // a change came within that gap
+    std::optional<RemoteStatus> m_published; // the last status the broker took
     journal::LocalOffset m_localOffset;
     bool m_finished = false;
 };

@@ -13,11 +13,13 @@ struct RemoteStatus {
         QString message;
         bool active = false;
         bool acknowledged = false;
+        bool operator==(const Alarm&) const = default;
     };
     struct Program {
         qsizetype step = 0; // 1-based
         qsizetype steps = 0;
         QString state;      // running, held or paused
+        bool operator==(const Program&) const = default;
     };
 
     QString version;
@@ -31,6 +33,15 @@ struct RemoteStatus {
     std::optional<Program> program; // while one runs
     QList<Alarm> alarms;            // active or unacknowledged, newest first
     qint64 eventsDropped = 0;
+    // When it was taken: not part of what changed.
     qint64 atMs = 0;
     int utcOffsetSeconds = 0;
+
+    bool sameStateAs(const RemoteStatus& other) const
+    {
+        return version == other.version && device == other.device && line == other.line && pressure == other.pressure
+               && setFlow == other.setFlow && setPressure == other.setPressure
+               && setpointsConfirmed == other.setpointsConfirmed && pump == other.pump && program == other.program
+               && alarms == other.alarms && eventsDropped == other.eventsDropped;
+    }
 };
