@@ -85,6 +85,7 @@ private slots:
     void showsARefusalAndTriesAgain_data();
     void showsARefusalAndTriesAgain();
     void reconnectsWhenTheBrokerReturnsAndStaysResponsive();
+    void messagesTheBrokerNeverAcknowledgedGoOutOnTheNextConnection();
     void tlsTrustsOnlyTheBrokersNameAndAuthority_data();
     void tlsTrustsOnlyTheBrokersNameAndAuthority();
     void windowStartsTheBrokerFromSettingsAndCommandLine();
@@ -230,6 +231,33 @@ void TestMqttClient::reconnectsWhenTheBrokerReturnsAndStaysResponsive()
     QVERIFY(connectAndWait(*script));
     QVERIFY(script->publish(paneltopics::command(QStringLiteral("b")), "again", 1, false));
     QTRY_VERIFY_WITH_TIMEOUT(ear.has(QStringLiteral("duravel/b/command"), "again", false), kWaitMs);
+}
+
+void TestMqttClient::messagesTheBrokerNeverAcknowledgedGoOutOnTheNextConnection()
+{
+    MqttClientConfig config = configOf(*m_broker, QStringLiteral("e"));
+    config.firstRetryMs = 1000; // the listener below is subscribed before the panel is back
+    MqttClient panel(config);
+    QVERIFY(connectAndWait(panel));
+
+    // Handed over while the broker hangs, then the broker dies: nothing was acknowledged.
+    m_broker->freeze();
+    QVERIFY(panel.publish(QStringLiteral("duravel/e/events"), "first", 1, false));
+    QVERIFY(panel.publish(QStringLiteral("duravel/e/events"), "second", 1, false));
+    QTest::qWait(100);
+    m_broker->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.isConnected(), kWaitMs);
+
+    QVERIFY2(m_broker->start(), qPrintable(m_broker->log()));
+    auto listener = clientOf(*m_broker, QStringLiteral("l"), {QStringLiteral("duravel/e/events")});
+    Ear ear(*listener);
+    QVERIFY(connectAndWait(*listener));
+    QTRY_VERIFY_WITH_TIMEOUT(panel.isConnected(), 35'000);
+    QTRY_COMPARE_WITH_TIMEOUT(ear.heard.size(), 2, kWaitMs);
+    QCOMPARE(ear.heard[0].payload, QByteArray("first"));
+    QCOMPARE(ear.heard[1].payload, QByteArray("second"));
+    QTest::qWait(200);
+    QCOMPARE(ear.heard.size(), 2); // once each
 }
 
 void TestMqttClient::tlsTrustsOnlyTheBrokersNameAndAuthority_data()

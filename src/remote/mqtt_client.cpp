@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kMaxRetryMs = 30'000;
+// Unacknowledged messages kept for the next connection, at most (the bridge's own queue is as long).
+constexpr qsizetype kMaxResend = 10'000;
 constexpr int kKeepaliveSeconds = 20;
 constexpr int kHousekeepingMs = 1000;
 // A broker that takes the connection but never answers it is given up on after this long.
@@ -213,6 +215,8 @@ void MqttClient::afterLoop(int rc)
         for (const QString& topic : m_config.subscriptions)
             mosquitto_subscribe(m_session->mosq, nullptr, topic.toUtf8().constData(), 1);
         m_state = State::Connected;
+        for (const Unacked& message : std::exchange(m_toResend, {}))
+            publish(message.topic, message.payload, 1, false);
         emit connected();
     }
     for (const Received& message : std::exchange(m_inbox, {}))
@@ -262,6 +266,9 @@ void MqttClient::dropSession()
     m_housekeeping.stop();
     m_connectTimeout.stop();
     m_session.reset();
+    m_toResend.append(std::exchange(m_unacked, {}));
+    if (m_toResend.size() > kMaxResend)
+        m_toResend.remove(0, m_toResend.size() - kMaxResend);
     m_connack.reset();
     m_disconnectRc.reset();
     m_inbox.clear();
@@ -277,10 +284,15 @@ bool MqttClient::publish(const QString& topic, const QByteArray& payload, int qo
 {
     if (m_state != State::Connected)
         return false;
-    const int rc = mosquitto_publish(m_session->mosq, nullptr, topic.toUtf8().constData(), int(payload.size()),
+    int mid = 0;
+    const int rc = mosquitto_publish(m_session->mosq, &mid, topic.toUtf8().constData(), int(payload.size()),
                                      payload.constData(), qos, retain);
     armWriter();
-    return rc == MOSQ_ERR_SUCCESS;
+    if (rc != MOSQ_ERR_SUCCESS)
+        return false;
+    if (qos > 0 && !retain)
+        m_unacked.append({mid, topic, payload});
+    return true;
 }
 
 void MqttClient::finish(const QString& topic, const QByteArray& payload, int timeoutMs)
@@ -331,5 +343,11 @@ void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* mess
 
 void MqttClient::onPublish(mosquitto*, void* self, int mid)
 {
-    static_cast<MqttClient*>(self)->m_lastAcked = mid;
+    auto* client = static_cast<MqttClient*>(self);
+    client->m_lastAcked = mid;
+    // Acknowledged in order, as a rule: the first is the one.
+    const auto acked = std::find_if(client->m_unacked.begin(), client->m_unacked.end(),
+                                    [mid](const Unacked& message) { return message.mid == mid; });
+    if (acked != client->m_unacked.end())
+        client->m_unacked.erase(acked);
 }

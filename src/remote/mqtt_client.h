@@ -101,4 +101,15 @@ private:
     std::optional<int> m_disconnectRc;
     QList<Received> m_inbox;
     int m_lastAcked = -1;
+
+    // QoS 1 messages handed to a connection and not yet acknowledged by the broker, in the order
+    // given; those a lost connection leaves are sent first on the next one, so a dropped
+    // connection loses no event or reply (a retained status is sent afresh anyway).
+    struct Unacked {
+        int mid;
+        QString topic;
+        QByteArray payload;
+    };
+    QList<Unacked> m_unacked;
+    QList<Unacked> m_toResend;
 };

@@ -1,5 +1,7 @@
 #include "mosquitto_broker.h"
 
+#include <csignal>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpServer>
@@ -91,6 +93,12 @@ void MosquittoBroker::stop()
         return;
     m_process.kill();
     m_process.waitForFinished(5000);
+}
+
+void MosquittoBroker::freeze()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
 }
 
 QString MosquittoBroker::url(const QString& user) const

@@ -31,6 +31,8 @@ public:
     bool start();
     // Kills it, as a crash or a pulled cable would end it.
     void stop();
+    // Stops it answering, its connections left open, as a hung broker would (stop() still ends it).
+    void freeze();
 
     quint16 port() const { return m_port; }
     // With TLS, by the name its certificates are made for: localhost.
