@@ -1,7 +1,10 @@
 #include "connected_panel.h"
 
+#include "event_loop.h"
 #include "link/frames.h"
 #include "platform/serial_port.h"
+#include "remote/mqtt_transport.h"
+#include "support/mosquitto_broker.h"
 
 #include <QAction>
 #include <QLabel>
@@ -28,6 +31,14 @@ bool ConnectedPanel::connect(const QString& device)
     return line().isOpen();
 }
 
+bool ConnectedPanel::joinBroker(const MosquittoBroker& broker)
+{
+    qputenv("DURAVEL_MQTT_PASSWORD", MosquittoBroker::kPanelPassword);
+    m_window.startRemote({broker.url(QStringLiteral("panel")), QString::fromLatin1(kBrokerName), {}, true});
+    MqttTransport* transport = m_window.remoteTransport();
+    return transport && runEventLoopUntil([transport] { return transport->isConnected(); }, 15'000, 5);
+}
+
 SerialPort& ConnectedPanel::line()
 {
     return *m_window.findChild<SerialPort*>(QStringLiteral("MSComm1"));
@@ -41,4 +52,14 @@ QTimer& ConnectedPanel::pollTimer()
 QLabel& ConnectedPanel::currentPressure()
 {
     return *m_window.findChild<QLabel*>(QStringLiteral("LcurrP"));
+}
+
+MqttTransport& ConnectedPanel::remote()
+{
+    return *m_window.remoteTransport();
+}
+
+QLabel& ConnectedPanel::mqttStatus()
+{
+    return *m_window.findChild<QLabel*>(QStringLiteral("mqttStatus"));
 }

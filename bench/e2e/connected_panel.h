@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+class MosquittoBroker;
+class MqttTransport;
 class QLabel;
 class QTimer;
 class SerialPort;
@@ -19,10 +21,17 @@ public:
 
     // Chooses the port command and answers the prompt with device; true once the line is open.
     bool connect(const QString& device);
+    // Puts the panel on the broker as user "panel" under duravel/bench/, remote commands
+    // allowed; true once it is connected.
+    bool joinBroker(const MosquittoBroker& broker);
+    static constexpr const char* kBrokerName = "bench";
 
     SerialPort& line();
     QTimer& pollTimer();
     QLabel& currentPressure();
+    // After joinBroker.
+    MqttTransport& remote();
+    QLabel& mqttStatus();
     qint64 framesApplied() const { return m_applied; }
     // Value field of the last current-pressure reply applied.
     QByteArray lastPressure() const { return m_lastPressure; }

@@ -2,26 +2,17 @@
 
 #include "connected_panel.h"
 #include "event_loop.h"
+#include "process_cpu.h"
 #include "support/pump_sim.h"
 
 #include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr double kTargetPercentOfCore = 0.5;
 // The first poll, its reply and the first paints, before the measurement starts.
 constexpr int kSettleMs = 4000;
-
-// User and system time of this whole process so far.
-std::chrono::microseconds cpuTime()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto time = [](const timeval& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec); };
-    return time(usage.ru_utime) + time(usage.ru_stime);
-}
 
 } // namespace
 
@@ -36,10 +27,10 @@ int idleCost(int seconds)
     }
     runEventLoop(kSettleMs);
     const qint64 framesBefore = panel.framesApplied();
-    const auto cpuBefore = cpuTime();
+    const auto cpuBefore = processCpuTime();
     const auto wallBefore = std::chrono::steady_clock::now();
     runEventLoop(seconds * 1000);
-    const std::chrono::duration<double> cpu = cpuTime() - cpuBefore;
+    const std::chrono::duration<double> cpu = processCpuTime() - cpuBefore;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallBefore;
     const qint64 frames = panel.framesApplied() - framesBefore;
 

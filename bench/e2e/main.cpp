@@ -4,9 +4,15 @@
 //   bench_panel_e2e idle [SECONDS] CPU time while the panel only polls
 //   bench_panel_e2e startup [RUNS] start-up to first paint and peak memory beside a minimal window
 //   bench_panel_e2e mapped [RUNS]  the same to the window mapped on the X server of DISPLAY
+//   bench_panel_e2e mqtt-cost [SECONDS]   CPU time on a real broker at the line's full rate, against none
+//   bench_panel_e2e mqtt-away [SECONDS]   the event loop with the broker gone, then the reconnect
+//   bench_panel_e2e mqtt-command [N]      N commands from the broker, each to its frame on the line
 // Exit status 0 when the measurement met its target, 1 when not, 2 on a bad command line.
 #include "flood_rate.h"
 #include "idle_cost.h"
+#include "mqtt_away.h"
+#include "mqtt_command.h"
+#include "mqtt_cost.h"
 #include "reply_latency.h"
 #include "start_up.h"
 
@@ -18,7 +24,8 @@ namespace {
 
 int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s flood [N] | latency [N] | idle [SECONDS] | startup [RUNS] | mapped [RUNS]\n",
+    std::fprintf(stderr, "usage: %s flood [N] | latency [N] | idle [SECONDS] | startup [RUNS] | mapped [RUNS]"
+                          " | mqtt-cost [SECONDS] | mqtt-away [SECONDS] | mqtt-command [N]\n",
                  program);
     return 2;
 }
@@ -57,5 +64,11 @@ int main(int argc, char* argv[])
         return replyLatency(int(countOr(2000)));
     if (std::strcmp(mode, "idle") == 0)
         return idleCost(int(countOr(60)));
+    if (std::strcmp(mode, "mqtt-cost") == 0)
+        return mqttCost(int(countOr(60)));
+    if (std::strcmp(mode, "mqtt-away") == 0)
+        return mqttAway(int(countOr(20)));
+    if (std::strcmp(mode, "mqtt-command") == 0)
+        return mqttCommand(int(countOr(300)));
     return usage(argv[0]);
 }

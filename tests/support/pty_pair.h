@@ -14,6 +14,8 @@ public:
 
     bool isValid() const { return m_master >= 0; }
     QString device() const { return m_device; }
+    // The pump's end (non-blocking), for a reader of its own that waits on it with poll().
+    int pumpFd() const { return m_master; }
     // The line settings the panel's side has applied.
     struct Line {
         int baud;
