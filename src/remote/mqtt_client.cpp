@@ -15,6 +15,12 @@
 #include <cstring>
 #include <mutex>
 
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 namespace {
 
 constexpr int kMaxRetryMs = 30'000;
@@ -185,7 +191,18 @@ void MqttClient::watchSocket()
 
 void MqttClient::serviceRead()
 {
+    const int socket = mosquitto_socket(m_session->mosq);
     const int rc = mosquitto_loop_read(m_session->mosq, 1);
+#ifdef Q_OS_LINUX
+    // What the broker sent is acknowledged at once rather than up to 40 ms later: a broker that
+    // holds small writes until the last one is acknowledged (Nagle's rule, the default) would
+    // otherwise hold a command back behind its answer to our last status. Linux forgets the
+    // setting after each read, so it is set again each time.
+    if (socket >= 0) {
+        const int on = 1;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+    }
+#endif
     afterLoop(rc);
 }
 
