@@ -245,19 +245,16 @@ void MainWindow::wireOperatorCommands()
 
 void MainWindow::wireRunTimer()
 {
-    // A timed run and a program would both drive the pump: neither starts while the other runs.
-    const auto unlessProgramRuns = [this](void (RunTimer::*command)()) {
-        return [this, command] {
-            if (m_programRunner->isRunning())
-                m_dialogs.message(program::texts::programRuns(), program::texts::title());
-            else
-                (m_runTimer->*command)();
-        };
-    };
     connect(m_menus->item("stset"), &QAction::triggered, m_runTimer, &RunTimer::set);
-    connect(m_menus->item("ststart"), &QAction::triggered, this, unlessProgramRuns(&RunTimer::start));
+    connect(m_menus->item("ststart"), &QAction::triggered, this, [this] {
+        if (!refusedWhileProgramRuns())
+            m_runTimer->start();
+    });
     connect(m_menus->item("stzanting"), &QAction::triggered, m_runTimer, &RunTimer::pause);
-    connect(m_menus->item("stcontiune"), &QAction::triggered, this, unlessProgramRuns(&RunTimer::resume));
+    connect(m_menus->item("stcontiune"), &QAction::triggered, this, [this] {
+        if (!refusedWhileProgramRuns())
+            m_runTimer->resume();
+    });
     connect(m_menus->item("program"), &QAction::triggered, this, &MainWindow::showProgram);
     connect(m_menus->item("stend"), &QAction::triggered, m_runTimer, &RunTimer::end);
     connect(m_runClockTimer, &QTimer::timeout, m_runTimer, &RunTimer::tick);
@@ -379,6 +376,15 @@ void MainWindow::editAlarmSettings()
             m_messages->alarmSettingsNotSaved(*failure);
     });
     dialog->open();
+}
+
+bool MainWindow::refusedWhileProgramRuns()
+{
+    // A timed run and a program would both drive the pump: neither starts while the other runs.
+    if (!m_programRunner->isRunning())
+        return false;
+    m_dialogs.message(program::texts::programRuns(), program::texts::title());
+    return true;
 }
 
 void MainWindow::applyAlarmSettings(const AlarmSettings& settings)

@@ -94,6 +94,8 @@ private:
     void wireAlarms();
     void showAlarms();
     void showProgram();
+    // The timed run's start and continue, told why not while a program runs.
+    bool refusedWhileProgramRuns();
     void editAlarmSettings();
     void applyAlarmSettings(const AlarmSettings& settings);
     void popup(const QPoint& globalPosition);
