@@ -54,10 +54,10 @@ HistoryPlot::HistoryPlot(QWidget* parent)
         rect->setRangeDrag(Qt::Horizontal | Qt::Vertical);
         rect->setRangeZoom(Qt::Horizontal); // over a value axis, that axis zooms by itself
     }
-    pressureRect->setRangeDragAxes({xAxis}, {yAxis});
-    pressureRect->setRangeZoomAxes({xAxis}, {});
-    m_flowRect->setRangeDragAxes({m_timeAxis}, {m_flowAxis});
-    m_flowRect->setRangeZoomAxes({m_timeAxis}, {});
+    pressureRect->setRangeDragAxes(xAxis, yAxis);
+    pressureRect->setRangeZoomAxes(xAxis, nullptr);
+    m_flowRect->setRangeDragAxes(m_timeAxis, m_flowAxis);
+    m_flowRect->setRangeZoomAxes(m_timeAxis, nullptr);
 
     m_timeTicker->setDateTimeFormat(QStringLiteral("HH:mm:ss"));
     xAxis->setTicker(m_timeTicker);
