@@ -1,5 +1,6 @@
 #include "support/fake_dialogs.h"
 
+#include "panel/operator_messages.h"
 #include "platform/settings_file.h"
 #include "remote/mqtt_settings.h"
 #include "remote/mqtt_url.h"
@@ -10,6 +11,16 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// The certificate chooser as the window hands it over, answered from the script.
+NetworkDialog::ChooseFile chooserOf(FakeDialogs& dialogs)
+{
+    return [&dialogs](const QString& current) { return dialogs.openFileName(QString(), current, QString()); };
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(BrokerUrl)
 
@@ -155,7 +166,9 @@ void TestMqttSettings::letsTheCommandLineOverrideForTheRun()
 void TestMqttSettings::networkDialogKeepsNothingBad()
 {
     FakeDialogs dialogs;
-    NetworkDialog dialog(MqttSettings{}, false, dialogs);
+    NetworkDialog dialog(MqttSettings{}, false, chooserOf(dialogs));
+    OperatorMessages messages(dialogs);
+    connect(&dialog, &NetworkDialog::refused, &messages, &OperatorMessages::badNetworkEntry);
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     const struct {
         const char* url;
@@ -186,7 +199,7 @@ void TestMqttSettings::networkDialogAcceptsGoodSettings()
 {
     FakeDialogs dialogs;
     const MqttSettings stored{QStringLiteral("mqtt://broker"), {}, {}, false};
-    NetworkDialog dialog(stored, true, dialogs);
+    NetworkDialog dialog(stored, true, chooserOf(dialogs));
     QCOMPARE(dialog.objectName(), QStringLiteral("networkDialog"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("联网"));
     QCOMPARE(dialog.settings(), stored);

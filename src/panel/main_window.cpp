@@ -459,8 +459,12 @@ void MainWindow::applyRemote(const MqttSettings& effective)
 void MainWindow::editNetwork()
 {
     // Window-modal but not waiting here: the line, its alarms and the broker go on meanwhile.
-    auto* dialog = new NetworkDialog(mqttsettings::load(*m_settings).settings, m_remoteOverrides.any(), m_dialogs, this);
+    const auto chooseFile = [dialogs = &m_dialogs](const QString& current) {
+        return dialogs->openFileName(QStringLiteral("CA 证书"), current, QStringLiteral("证书 (*.pem *.crt);;所有文件 (*)"));
+    };
+    auto* dialog = new NetworkDialog(mqttsettings::load(*m_settings).settings, m_remoteOverrides.any(), chooseFile, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &NetworkDialog::refused, m_messages, &OperatorMessages::badNetworkEntry);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         const MqttSettings chosen = dialog->settings();
         if (const std::optional<QString> failure = mqttsettings::save(chosen, *m_settings))

@@ -85,6 +85,11 @@ void OperatorMessages::networkSettingsNotSaved(const QString& reason)
     m_dialogs.message(reason, kNetworkTitle);
 }
 
+void OperatorMessages::badNetworkEntry(const QString& problem)
+{
+    m_dialogs.message(problem, kNetworkTitle);
+}
+
 void OperatorMessages::passwordNotKept(const QString& reason)
 {
     m_dialogs.message(QStringLiteral("密码无法存入密钥环：%1").arg(reason), kNetworkTitle);

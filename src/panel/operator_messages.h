@@ -31,6 +31,8 @@ public:
     void badNetworkSetting(const QString& keyAndValue);
     // The network dialog's settings, or its password, could not be kept.
     void networkSettingsNotSaved(const QString& reason);
+    // The network dialog's OK found a bad URL or name.
+    void badNetworkEntry(const QString& problem);
     void passwordNotKept(const QString& reason);
 
 private:

@@ -1,6 +1,5 @@
 #include "remote/network_dialog.h"
 
-#include "platform/dialogs.h"
 #include "remote/mqtt_url.h"
 
 #include <QCheckBox>
@@ -25,9 +24,9 @@ QLineEdit* field(const char* name, const QString& text, QWidget* parent)
 
 } // namespace
 
-NetworkDialog::NetworkDialog(const MqttSettings& stored, bool overridden, Dialogs& dialogs, QWidget* parent)
+NetworkDialog::NetworkDialog(const MqttSettings& stored, bool overridden, ChooseFile chooseFile, QWidget* parent)
     : QDialog(parent)
-    , m_dialogs(dialogs)
+    , m_chooseFile(std::move(chooseFile))
     , m_url(field("url", stored.url, this))
     , m_name(field("name", stored.name, this))
     , m_caFile(field("caFile", stored.caFile, this))
@@ -90,7 +89,7 @@ void NetworkDialog::accept()
     if (problem.isEmpty() && !chosen.name.isEmpty())
         problem = mqtturl::nameProblem(chosen.name);
     if (!problem.isEmpty()) {
-        m_dialogs.message(problem, kTitle);
+        emit refused(problem);
         return;
     }
     QDialog::accept();
@@ -98,7 +97,6 @@ void NetworkDialog::accept()
 
 void NetworkDialog::chooseCaFile()
 {
-    if (const std::optional<QString> path = m_dialogs.openFileName(
-            QStringLiteral("CA 证书"), m_caFile->text(), QStringLiteral("证书 (*.pem *.crt);;所有文件 (*)")))
+    if (const std::optional<QString> path = m_chooseFile(m_caFile->text()))
         m_caFile->setText(*path);
 }

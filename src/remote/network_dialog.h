@@ -3,18 +3,23 @@
 #include "remote/mqtt_settings.h"
 
 #include <QDialog>
+#include <functional>
+#include <optional>
 
-class Dialogs;
 class QCheckBox;
 class QLineEdit;
 
 // networkDialog, "联网": the lab's broker as kept in the settings file, and the password for the
-// keyring. OK stays open on a bad URL or name, with a message box, and keeps nothing.
+// keyring. OK on a bad URL or name stays open, keeps nothing and reports what is wrong; the panel
+// tells the operator.
 class NetworkDialog : public QDialog {
     Q_OBJECT
 public:
+    // The file chooser for the certificate authorities, from the one shown before; none when cancelled.
+    using ChooseFile = std::function<std::optional<QString>(const QString& current)>;
+
     // overridden: the command line chose for this run; OK puts these settings in its place.
-    NetworkDialog(const MqttSettings& stored, bool overridden, Dialogs& dialogs, QWidget* parent = nullptr);
+    NetworkDialog(const MqttSettings& stored, bool overridden, ChooseFile chooseFile, QWidget* parent = nullptr);
 
     // What OK accepted.
     MqttSettings settings() const;
@@ -23,10 +28,14 @@ public:
 
     void accept() override;
 
+signals:
+    // OK met a bad URL or name (the text never repeats a password).
+    void refused(const QString& problem);
+
 private:
     void chooseCaFile();
 
-    Dialogs& m_dialogs;
+    ChooseFile m_chooseFile;
     QLineEdit* m_url;
     QLineEdit* m_name;
     QLineEdit* m_caFile;
