@@ -39,11 +39,6 @@ void take(SettingsFile& file, const QString& name, std::optional<T> (*rule)(QStr
         problems.append(QStringLiteral("%1=%2").arg(name, *read.rejected));
 }
 
-QString flagText(bool on)
-{
-    return on ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 } // namespace
 
 std::optional<int> highPercent(QStringView text)
@@ -66,16 +61,6 @@ std::optional<int> lowSeconds(QStringView text)
     return wholeIn(text, 1, 3600);
 }
 
-std::optional<bool> flag(QStringView text)
-{
-    const QString word = text.trimmed().toString().toLower();
-    if (word == QLatin1String("true"))
-        return true;
-    if (word == QLatin1String("false"))
-        return false;
-    return std::nullopt;
-}
-
 Loaded load(SettingsFile& file)
 {
     Loaded loaded;
@@ -83,25 +68,20 @@ Loaded load(SettingsFile& file)
     take(file, kHighPercent, &highPercent, s.highPercent, loaded.problems);
     take(file, kLowMpa, &lowMpa, s.lowMpa, loaded.problems);
     take(file, kLowSeconds, &lowSeconds, s.lowSeconds, loaded.problems);
-    take(file, kStopOnHigh, &flag, s.stopOnHigh, loaded.problems);
-    take(file, kSound, &flag, s.sound, loaded.problems);
+    take(file, kStopOnHigh, &SettingsFile::flag, s.stopOnHigh, loaded.problems);
+    take(file, kSound, &SettingsFile::flag, s.sound, loaded.problems);
     return loaded;
 }
 
 std::optional<QString> save(const AlarmSettings& alarms, SettingsFile& file)
 {
-    const std::pair<QString, QString> values[] = {
+    return file.setValues(kGroup, {
         {kHighPercent, textrules::wholeText(alarms.highPercent)},
         {kLowMpa, QString::number(alarms.lowMpa)},
         {kLowSeconds, textrules::wholeText(alarms.lowSeconds)},
-        {kStopOnHigh, flagText(alarms.stopOnHigh)},
-        {kSound, flagText(alarms.sound)},
-    };
-    std::optional<QString> failure;
-    for (const auto& [name, text] : values)
-        if (std::optional<QString> error = file.setValue(keyOf(name), text); error && !failure)
-            failure = error;
-    return failure;
+        {kStopOnHigh, SettingsFile::flagText(alarms.stopOnHigh)},
+        {kSound, SettingsFile::flagText(alarms.sound)},
+    });
 }
 
 } // namespace alarmsettings

@@ -25,7 +25,6 @@ namespace alarmsettings {
 std::optional<int> highPercent(QStringView text);  // 0, or a whole number from 50 to 100
 std::optional<double> lowMpa(QStringView text);    // 0 to 2
 std::optional<int> lowSeconds(QStringView text);   // a whole number from 1 to 3600
-std::optional<bool> flag(QStringView text);        // true or false
 
 struct Loaded {
     AlarmSettings settings;

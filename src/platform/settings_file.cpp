@@ -45,6 +45,29 @@ std::optional<QString> SettingsFile::setValue(const QString& key, const QString&
     return writeOut();
 }
 
+std::optional<QString> SettingsFile::setValues(const QString& group,
+                                               std::initializer_list<std::pair<QString, QString>> namedTexts)
+{
+    for (const auto& [name, text] : namedTexts)
+        m_settings.setValue(group + QLatin1Char('/') + name, text);
+    return writeOut();
+}
+
+std::optional<bool> SettingsFile::flag(QStringView text)
+{
+    const QString word = text.trimmed().toString().toLower();
+    if (word == QLatin1String("true"))
+        return true;
+    if (word == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+QString SettingsFile::flagText(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 void SettingsFile::remove(const QString& key)
 {
     m_settings.remove(key);

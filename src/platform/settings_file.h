@@ -3,7 +3,9 @@
 #include <QSettings>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 // The panel's one settings file (INI, keys "group/name"): read when made, written through at
 // every change, so that an edit by hand and the panel's own never wait on each other for long.
@@ -44,6 +46,12 @@ public:
 
     // Stores text under key and writes the file at once; the reason when it cannot be written.
     std::optional<QString> setValue(const QString& key, const QString& text);
+    // Stores a group's values by name ("group/name") and writes the file once.
+    std::optional<QString> setValues(const QString& group, std::initializer_list<std::pair<QString, QString>> namedTexts);
+
+    // A yes-or-no setting: its rule (true or false, in any case) and its text.
+    static std::optional<bool> flag(QStringView text);
+    static QString flagText(bool on);
 
     // What the operator is told of a value that broke its rule.
     static QString rejectedMessage(const QString& key, const QString& text);

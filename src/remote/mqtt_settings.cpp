@@ -39,16 +39,6 @@ std::optional<QString> anyText(const QString& text)
     return text;
 }
 
-std::optional<bool> flagRule(const QString& text)
-{
-    const QString word = text.trimmed().toLower();
-    if (word == QLatin1String("true"))
-        return true;
-    if (word == QLatin1String("false"))
-        return false;
-    return std::nullopt;
-}
-
 template <typename T>
 void take(SettingsFile& file, const QString& name, const SettingsFile::Rule<T>& rule, T& into, QStringList& problems)
 {
@@ -68,23 +58,18 @@ Loaded load(SettingsFile& file)
     take<QString>(file, kUrl, urlRule, s.url, loaded.problems);
     take<QString>(file, kName, nameRule, s.name, loaded.problems);
     take<QString>(file, kCaFile, anyText, s.caFile, loaded.problems);
-    take<bool>(file, kControl, flagRule, s.control, loaded.problems);
+    take<bool>(file, kControl, &SettingsFile::flag, s.control, loaded.problems);
     return loaded;
 }
 
 std::optional<QString> save(const MqttSettings& settings, SettingsFile& file)
 {
-    const std::pair<QString, QString> values[] = {
+    return file.setValues(kGroup, {
         {kUrl, settings.url},
         {kName, settings.name},
         {kCaFile, settings.caFile},
-        {kControl, settings.control ? QStringLiteral("true") : QStringLiteral("false")},
-    };
-    std::optional<QString> failure;
-    for (const auto& [name, text] : values)
-        if (std::optional<QString> error = file.setValue(keyOf(name), text); error && !failure)
-            failure = error;
-    return failure;
+        {kControl, SettingsFile::flagText(settings.control)},
+    });
 }
 
 MqttSettings withOverrides(MqttSettings settings, const MqttOverrides& overrides)
