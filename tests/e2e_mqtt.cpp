@@ -6,7 +6,6 @@
 #include "support/test_home.h"
 #include "support/window_rig.h"
 
-#include "link/frames.h"
 #include "remote/mqtt_client.h"
 #include "remote/mqtt_status_field.h"
 
@@ -53,15 +52,6 @@ struct Lab {
     QHash<QString, QJsonObject> last;
     QHash<QString, QJsonObject> retainedHeard;
 };
-
-QByteArrayList commandsReceived(const WindowRig& rig)
-{
-    QByteArrayList frames;
-    for (const QByteArray& frame : rig.logged('<'))
-        if (frame != frames::kPoll)
-            frames << frame;
-    return frames;
-}
 
 } // namespace
 
@@ -113,7 +103,7 @@ void E2eMqtt::setFlowFromTheLabIsConfirmedInTheRetainedStatus()
     QVERIFY(lab.send(R"({"id":"pressure-1","command":"set_pressure","value":1.5,"pump":3})"));
     QVERIFY(lab.send(R"({"id":"flow-1","command":"set_flow","value":12.5,"pump":3})"));
     QTRY_COMPARE_WITH_TIMEOUT(lab.reply(), QJsonDocument::fromJson(R"({"id":"flow-1","ok":true})").object(), kWaitMs);
-    QTRY_COMPARE(commandsReceived(rig), (QByteArrayList{"Q03P01.5Y", "Q03L12.5Y"}));
+    QTRY_COMPARE(rig.commandsReceived(), (QByteArrayList{"Q03P01.5Y", "Q03L12.5Y"}));
     QTRY_VERIFY2_WITH_TIMEOUT(lab.status().value("setpoints_confirmed") == QJsonValue(true),
                               QJsonDocument(lab.status()).toJson().constData(), kWaitMs);
     QCOMPARE(lab.status().value("set_flow_ml_min"), QJsonValue(12.5));
@@ -124,7 +114,7 @@ void E2eMqtt::setFlowFromTheLabIsConfirmedInTheRetainedStatus()
     QTRY_COMPARE_WITH_TIMEOUT(lab.reply().value("id"), QJsonValue("flow-2"), kWaitMs);
     QCOMPARE(lab.reply().value("error"), QJsonValue("流量设定错误!"));
     QTest::qWait(300);
-    QCOMPARE(commandsReceived(rig), (QByteArrayList{"Q03P01.5Y", "Q03L12.5Y"}));
+    QCOMPARE(rig.commandsReceived(), (QByteArrayList{"Q03P01.5Y", "Q03L12.5Y"}));
     QVERIFY(rig.dialogs.messages.isEmpty());
 }
 
@@ -157,7 +147,7 @@ void E2eMqtt::brokerKilledAndBackFindsThePanelResponsiveAndPublishingAgain()
     // Remote control is off: a command is refused and nothing is written.
     QVERIFY(lab.send(R"({"id":"r","command":"run"})"));
     QTRY_COMPARE_WITH_TIMEOUT(lab.reply().value("error"), QJsonValue("远程控制未开启"), kWaitMs);
-    QCOMPARE(commandsReceived(rig), QByteArrayList{});
+    QCOMPARE(rig.commandsReceived(), QByteArrayList{});
 }
 
 void E2eMqtt::killedPanelLeavesItsWill()
@@ -202,7 +192,7 @@ void E2eMqtt::exampleScriptSetsAFlow()
     QTRY_COMPARE_WITH_TIMEOUT(script.state(), QProcess::NotRunning, 40'000);
     QVERIFY2(script.exitCode() == 0, script.readAll().constData());
     QCOMPARE(script.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(commandsReceived(rig), QByteArrayList{"Q00L07.5Y"});
+    QCOMPARE(rig.commandsReceived(), QByteArrayList{"Q00L07.5Y"});
 }
 
 QTEST_MAIN(E2eMqtt)

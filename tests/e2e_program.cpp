@@ -13,16 +13,6 @@
 
 namespace {
 
-// What the pump received but the polls, with the seconds since the first of them.
-QList<PumpSim::LogEntry> commands(const QString& log)
-{
-    QList<PumpSim::LogEntry> received;
-    for (const PumpSim::LogEntry& entry : PumpSim::readLog(log))
-        if (entry.direction == '<' && entry.frame != frames::kPoll)
-            received << entry;
-    return received;
-}
-
 QString writeProgram(const QTemporaryDir& dir, const QByteArray& text)
 {
     const QString path = dir.filePath(QStringLiteral("method.csv"));
@@ -72,12 +62,12 @@ void E2eProgram::stepsAndRampGoOutAtTheirTimesAndStopEndsTheProgram()
         QVERIFY2(rig.dialogs.messages.isEmpty(), qPrintable(rig.dialogs.messages.value(0).text));
         press(*window, "programStart");
 
-        QTRY_VERIFY_WITH_TIMEOUT(commands(rig.log).size() >= 7, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(PumpSim::commandsReceived(rig.log).size() >= 7, 15000);
         press(rig.window, "Cmds");
-        QTRY_VERIFY_WITH_TIMEOUT(commands(rig.log).last().frame == frames::kStop, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(PumpSim::commandsReceived(rig.log).last().frame == frames::kStop, 5000);
         QTest::qWait(2000);
 
-        const QList<PumpSim::LogEntry> sent = commands(rig.log);
+        const QList<PumpSim::LogEntry> sent = PumpSim::commandsReceived(rig.log);
         QByteArrayList frames;
         for (const PumpSim::LogEntry& entry : sent)
             frames << entry.frame;
@@ -123,9 +113,9 @@ void E2eProgram::pulledLineHoldsTheProgramAndItGoesOnWhenTheLineIsBack()
     const QString log2 = rig.dir.filePath(QStringLiteral("back.log"));
     PumpSim back;
     QVERIFY(!back.start({"--link", link, "--log", log2}).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(commands(log2).size() >= 3, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(PumpSim::commandsReceived(log2).size() >= 3, 15000);
 
-    const QList<PumpSim::LogEntry> after = commands(log2);
+    const QList<PumpSim::LogEntry> after = PumpSim::commandsReceived(log2);
     // The current step's setpoints first, then the second step once its held-over time has run.
     QCOMPARE(after[0].frame, QByteArray("Q00P01.2Y"));
     QCOMPARE(after[1].frame, QByteArray("Q00L12.5Y"));

@@ -35,16 +35,6 @@ QList<QJsonObject> replies(const ScriptedTransport& transport)
     return objects(transport.payloads(QStringLiteral("duravel/lab-3/reply")));
 }
 
-// What the pump received but the polls.
-QByteArrayList commandsReceived(const WindowRig& rig)
-{
-    QByteArrayList frames;
-    for (const QByteArray& frame : rig.logged('<'))
-        if (frame != frames::kPoll)
-            frames << frame;
-    return frames;
-}
-
 } // namespace
 
 class E2eRemote : public QObject {
@@ -75,7 +65,7 @@ void E2eRemote::setFlowReachesThePumpAndTheNextStatusConfirmsIt()
     transport.deliver(kCommand, R"({"id":"f","command":"set_flow","value":12.5,"pump":3})");
     transport.deliver(kCommand, R"({"id":"r","command":"run"})");
     QCOMPARE(replies(transport), objects({R"({"id":"p","ok":true})", R"({"id":"f","ok":true})", R"({"id":"r","ok":true})"}));
-    QTRY_COMPARE(commandsReceived(rig), (QByteArrayList{"Q00P01.5Y", "Q03L12.5Y", frames::kRun}));
+    QTRY_COMPARE(rig.commandsReceived(), (QByteArrayList{"Q00P01.5Y", "Q03L12.5Y", frames::kRun}));
 
     // The pump echoed both: the status that follows says so, and the pump runs.
     QTRY_COMPARE(statuses(transport).last().value("setpoints_confirmed"), QJsonValue(true));
@@ -109,7 +99,7 @@ void E2eRemote::refusedCommandsWriteNothing()
         transport.deliver(kCommand, R"({"id":1,"command":"run"})");
         QCOMPARE(replies(transport).last().value("error"), QJsonValue("远程控制未开启"));
         QTest::qWait(500);
-        QVERIFY(commandsReceived(rig).isEmpty());
+        QVERIFY(rig.commandsReceived().isEmpty());
     }
     ScriptedTransport transport;
     WindowRig rig;
@@ -137,7 +127,7 @@ void E2eRemote::refusedCommandsWriteNothing()
     QCOMPARE(errors, (QStringList{"命令不是有效的 JSON", "流量设定错误!", "压力设定错误!", "未知命令：jump",
                                   "命令过多：每秒最多 20 条"}));
     QTest::qWait(500);
-    QVERIFY(commandsReceived(rig).isEmpty());
+    QVERIFY(rig.commandsReceived().isEmpty());
     QVERIFY(rig.dialogs.messages.isEmpty());
 }
 

@@ -21,10 +21,7 @@ void E2eTimedRun::timedRunStartsThePumpAndStopsItByItself()
     rig.choose("ststart");
 
     QTRY_VERIFY_WITH_TIMEOUT(rig.logged('<').contains(frames::kStop), 8000);
-    QList<PumpSim::LogEntry> commands;
-    for (const PumpSim::LogEntry& entry : PumpSim::readLog(rig.log))
-        if (entry.direction == '<' && entry.frame != frames::kPoll)
-            commands << entry;
+    const QList<PumpSim::LogEntry> commands = PumpSim::commandsReceived(rig.log);
     QCOMPARE(commands.size(), 2);
     QCOMPARE(commands[0].frame, frames::kRun);
     QCOMPARE(commands[1].frame, frames::kStop);

@@ -5,6 +5,7 @@
 #include "journal/run_log.h"
 #include "link/reply_of.h"
 #include "platform/text_rules.h"
+#include "support/journal_file.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -74,20 +75,6 @@ void setTimeZone(const char* zone)
 {
     qputenv("TZ", zone);
     tzset();
-}
-
-JournalEntry entry(qint64 atMs, JournalEntry::Kind kind, const QByteArray& code, std::optional<double> value,
-                   const QString& text, const QByteArray& pump = {})
-{
-    JournalEntry e;
-    e.atMs = atMs;
-    e.utcOffsetSeconds = 8 * 3600;
-    e.kind = kind;
-    e.pump = pump;
-    e.code = code;
-    e.value = value;
-    e.text = text;
-    return e;
 }
 
 QList<JournalEntry> readAll(const QString& path, bool* ok = nullptr, QString* error = nullptr)
@@ -261,7 +248,7 @@ void TestJournal::valuesWrittenShortestAndReadBack()
 {
     QFETCH(double, value);
     QFETCH(QByteArray, text);
-    const JournalEntry e = entry(kAt, JournalEntry::Kind::Run, "stop", value, {});
+    const JournalEntry e = makeEntry(kAt, JournalEntry::Kind::Run, "stop", value, {});
     QByteArray line;
     journal::appendLine(e, line);
     QCOMPARE(line, "2026-12-12T22:05:01.123+08:00,run,,stop," + text + ",\n");
@@ -350,8 +337,8 @@ void TestJournal::fileNamedByStartTimeWithSuffixWhenTaken()
     writeFile(folder.filePath(QStringLiteral("2026-12-12T14-05-01.csv")), "taken\n");
     JournalWriter second(tmp.path(), sessionStart());
     JournalWriter third(tmp.path(), sessionStart());
-    second.add(entry(kAt, JournalEntry::Kind::Run, "start", 0, {}));
-    third.add(entry(kAt, JournalEntry::Kind::Run, "start", 0, {}));
+    second.add(makeEntry(kAt, JournalEntry::Kind::Run, "start", 0, {}));
+    third.add(makeEntry(kAt, JournalEntry::Kind::Run, "start", 0, {}));
     QCOMPARE(second.path(), folder.filePath(QStringLiteral("2026-12-12T14-05-01-2.csv")));
     QCOMPARE(third.path(), folder.filePath(QStringLiteral("2026-12-12T14-05-01-3.csv")));
     QCOMPARE(contents(folder.filePath(QStringLiteral("2026-12-12T14-05-01.csv"))), QByteArray("taken\n"));
@@ -362,8 +349,8 @@ void TestJournal::linesReachTheFileWithinASecond()
     QTemporaryDir tmp;
     const QString folder = tmp.filePath(QStringLiteral("a/b/runs"));
     JournalWriter writer(folder, sessionStart());
-    writer.add(entry(kAt, JournalEntry::Kind::Run, "start", 0, {}));
-    writer.add(entry(kAt + 5, JournalEntry::Kind::Link, "opened", {}, QStringLiteral("/dev/ttyS0")));
+    writer.add(makeEntry(kAt, JournalEntry::Kind::Run, "start", 0, {}));
+    writer.add(makeEntry(kAt + 5, JournalEntry::Kind::Link, "opened", {}, QStringLiteral("/dev/ttyS0")));
     // Buffered: the file is made at the first entry but written by the timer.
     QVERIFY(QFileInfo::exists(writer.path()));
     QCOMPARE(contents(writer.path()), QByteArray());
@@ -372,12 +359,12 @@ void TestJournal::linesReachTheFileWithinASecond()
     QTRY_COMPARE_WITH_TIMEOUT(contents(writer.path()), expected, 3000);
 
     // What comes later is written as well; and the last lines on destruction.
-    writer.add(entry(kAt + 10, JournalEntry::Kind::Run, "stop", 1, {}));
+    writer.add(makeEntry(kAt + 10, JournalEntry::Kind::Run, "stop", 1, {}));
     const QByteArray more = expected + "2026-12-12T22:05:01.133+08:00,run,,stop,1,\n";
     QTRY_COMPARE_WITH_TIMEOUT(contents(writer.path()), more, 3000);
 
     auto last = std::make_unique<JournalWriter>(folder, sessionStart());
-    last->add(entry(kAt, JournalEntry::Kind::Run, "start", 0, {}));
+    last->add(makeEntry(kAt, JournalEntry::Kind::Run, "start", 0, {}));
     const QString lastPath = last->path();
     QVERIFY(lastPath != writer.path());
     last.reset();
@@ -392,7 +379,7 @@ void TestJournal::folderThatCannotBeMadeIsToldOnce()
     JournalWriter writer(standing, sessionStart());
     QSignalSpy failed(&writer, &JournalWriter::failed);
     for (int i = 0; i < 3; ++i)
-        writer.add(entry(kAt + i, JournalEntry::Kind::Run, "start", 0, {}));
+        writer.add(makeEntry(kAt + i, JournalEntry::Kind::Run, "start", 0, {}));
     writer.flush();
     QCOMPARE(failed.size(), 1);
     const QString reason = failed[0][0].toString();
@@ -408,7 +395,7 @@ void TestJournal::fullDiskIsToldOnceAndLeavesWholeLines()
     QTemporaryDir tmp;
     JournalWriter writer(tmp.path(), sessionStart());
     QSignalSpy failed(&writer, &JournalWriter::failed);
-    writer.add(entry(kAt, JournalEntry::Kind::Run, "start", 0, {}));
+    writer.add(makeEntry(kAt, JournalEntry::Kind::Run, "start", 0, {}));
     writer.flush();
     const QString path = writer.path();
     const QByteArray before = contents(path);
@@ -426,9 +413,9 @@ void TestJournal::fullDiskIsToldOnceAndLeavesWholeLines()
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
 
     for (int i = 1; i < 3; ++i)
-        writer.add(entry(kAt + i, JournalEntry::Kind::Run, "stop", i, {}));
+        writer.add(makeEntry(kAt + i, JournalEntry::Kind::Run, "stop", i, {}));
     writer.flush();
-    writer.add(entry(kAt + 3, JournalEntry::Kind::Run, "stop", 3, {}));
+    writer.add(makeEntry(kAt + 3, JournalEntry::Kind::Run, "stop", 3, {}));
     writer.flush();
     QCOMPARE(failed.size(), 1);
     QVERIFY2(failed[0][0].toString().startsWith(QDir::toNativeSeparators(path)), qPrintable(failed[0][0].toString()));
@@ -442,13 +429,13 @@ void TestJournal::roundTripThroughTheFile()
 {
     using Kind = JournalEntry::Kind;
     const QList<JournalEntry> written = {
-        entry(kAt, Kind::Link, "opened", {}, QStringLiteral("/dev/ttyUSB0")),
-        entry(kAt + 1, Kind::Sent, "L", 12.5, QStringLiteral("Q03L12.5Y"), "03"),
-        entry(kAt + 2, Kind::Reply, "N", 1.5, QStringLiteral("Q01N01.5Y"), "01"),
-        entry(kAt + 3, Kind::Reply, "N", {}, QStringLiteral("Q,\"N\\x0D.5Y"), ",\""),
-        entry(kAt + 4, Kind::Link, "lost", {}, QStringLiteral("/dev/ttyUSB0: 设备已断开或无法读写")),
-        entry(kAt + 5, Kind::Remote, "set_pressure", 1.5, QStringLiteral("脚本 \"夜间\", 1")),
-        entry(kAt + 1000, Kind::Run, "finished", 600, {}),
+        makeEntry(kAt, Kind::Link, "opened", {}, QStringLiteral("/dev/ttyUSB0")),
+        makeEntry(kAt + 1, Kind::Sent, "L", 12.5, QStringLiteral("Q03L12.5Y"), "03"),
+        makeEntry(kAt + 2, Kind::Reply, "N", 1.5, QStringLiteral("Q01N01.5Y"), "01"),
+        makeEntry(kAt + 3, Kind::Reply, "N", {}, QStringLiteral("Q,\"N\\x0D.5Y"), ",\""),
+        makeEntry(kAt + 4, Kind::Link, "lost", {}, QStringLiteral("/dev/ttyUSB0: 设备已断开或无法读写")),
+        makeEntry(kAt + 5, Kind::Remote, "set_pressure", 1.5, QStringLiteral("脚本 \"夜间\", 1")),
+        makeEntry(kAt + 1000, Kind::Run, "finished", 600, {}),
     };
     QTemporaryDir tmp;
     QString path;
@@ -543,7 +530,7 @@ static int writeUntilKilled(int argc, char** argv, const QString& folder)
     QTimer tick;
     int count = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        writer.add(entry(kAt + count, JournalEntry::Kind::Reply, "N", count, QStringLiteral("Q00N\\x0D\"1,5Y"), "00"));
+        writer.add(makeEntry(kAt + count, JournalEntry::Kind::Reply, "N", count, QStringLiteral("Q00N\\x0D\"1,5Y"), "00"));
         ++count;
     });
     tick.start(5);

@@ -14,6 +14,7 @@
 #include "remote/remote_commands.h"
 #include "remote/status_json.h"
 #include "support/event_line.h"
+#include "support/journal_file.h"
 #include "support/recording_sink.h"
 #include "support/scripted_transport.h"
 
@@ -34,19 +35,6 @@ QJsonObject object(const QByteArray& json)
     return QJsonDocument::fromJson(json).object();
 }
 
-JournalEntry entry(JournalEntry::Kind kind, const QByteArray& code, std::optional<double> value, const QString& text,
-                   const QByteArray& pump = {}, qint64 atMs = kAt)
-{
-    JournalEntry e;
-    e.atMs = atMs;
-    e.utcOffsetSeconds = 8 * 3600;
-    e.kind = kind;
-    e.pump = pump;
-    e.code = code;
-    e.value = value;
-    e.text = text;
-    return e;
-}
 
 // What a command refusal says, or "ok" for a command that passed.
 QString verdict(const QByteArray& payload)
@@ -180,12 +168,12 @@ void TestRemote::eventFieldsAreTheJournalColumns_data()
 {
     using Kind = JournalEntry::Kind;
     QTest::addColumn<JournalEntry>("entry");
-    QTest::newRow("reply") << entry(Kind::Reply, "N", 1.5, QStringLiteral("Q01N01.5Y"), "01");
-    QTest::newRow("negative, shortest") << entry(Kind::Reply, "N", -0.30000000000000004, QStringLiteral("Q01N-0.3Y"), "01");
-    QTest::newRow("no value, empty text") << entry(Kind::Run, "start", std::nullopt, QString());
-    QTest::newRow("text the file quotes") << entry(Kind::Link, "lost", std::nullopt, QStringLiteral("/dev/x: \"a\", b"));
-    QTest::newRow("remote") << entry(Kind::Remote, "set_flow", 12.5, QStringLiteral("夜间 03:00"));
-    QTest::newRow("JSON's escapes") << entry(Kind::Remote, "run", std::nullopt, QStringLiteral("a\\b \"c\"\td\x01"));
+    QTest::newRow("reply") << makeEntry(kAt, Kind::Reply, "N", 1.5, QStringLiteral("Q01N01.5Y"), "01");
+    QTest::newRow("negative, shortest") << makeEntry(kAt, Kind::Reply, "N", -0.30000000000000004, QStringLiteral("Q01N-0.3Y"), "01");
+    QTest::newRow("no value, empty text") << makeEntry(kAt, Kind::Run, "start", std::nullopt, QString());
+    QTest::newRow("text the file quotes") << makeEntry(kAt, Kind::Link, "lost", std::nullopt, QStringLiteral("/dev/x: \"a\", b"));
+    QTest::newRow("remote") << makeEntry(kAt, Kind::Remote, "set_flow", 12.5, QStringLiteral("夜间 03:00"));
+    QTest::newRow("JSON's escapes") << makeEntry(kAt, Kind::Remote, "run", std::nullopt, QStringLiteral("a\\b \"c\"\td\x01"));
 }
 
 void TestRemote::eventFieldsAreTheJournalColumns()
@@ -204,7 +192,7 @@ void TestRemote::queueKeepsTheNewestInOrderAndCountsTheDropped()
 {
     EventQueue queue;
     for (int i = 0; i < EventQueue::kCapacity + 3; ++i)
-        queue.add(entry(JournalEntry::Kind::Run, "stop", i, QString()));
+        queue.add(makeEntry(kAt, JournalEntry::Kind::Run, "stop", i, QString()));
     QCOMPARE(queue.size(), EventQueue::kCapacity);
     QCOMPARE(queue.dropped(), 3);
 
@@ -409,7 +397,7 @@ void TestRemote::bridgeStatusRetainedCoalescedAndAgainOnConnecting()
     // Published again on each connection, with the events lost to the queue.
     rig.transport.drop();
     for (int i = 0; i < EventQueue::kCapacity + 2; ++i)
-        rig.bridge.journalEntry(entry(JournalEntry::Kind::Run, "stop", i, QString()));
+        rig.bridge.journalEntry(makeEntry(kAt, JournalEntry::Kind::Run, "stop", i, QString()));
     rig.transport.connectNow();
     QCOMPARE(rig.statuses().size(), 3);
     QCOMPARE(rig.statuses().last().value("events_dropped"), QJsonValue(2));
@@ -418,11 +406,11 @@ void TestRemote::bridgeStatusRetainedCoalescedAndAgainOnConnecting()
 void TestRemote::bridgeEventsWaitForTheBrokerAndGoInOrder()
 {
     BridgeRig rig;
-    rig.bridge.journalEntry(entry(JournalEntry::Kind::Run, "start", 0, QString()));
-    rig.bridge.journalEntry(entry(JournalEntry::Kind::Run, "pause", 5, QString()));
+    rig.bridge.journalEntry(makeEntry(kAt, JournalEntry::Kind::Run, "start", 0, QString()));
+    rig.bridge.journalEntry(makeEntry(kAt, JournalEntry::Kind::Run, "pause", 5, QString()));
     QVERIFY(rig.transport.published.isEmpty());
     rig.transport.connectNow();
-    rig.bridge.journalEntry(entry(JournalEntry::Kind::Run, "continue", 5, QString()));
+    rig.bridge.journalEntry(makeEntry(kAt, JournalEntry::Kind::Run, "continue", 5, QString()));
     QStringList codes;
     for (const ScriptedTransport::Published& p : std::as_const(rig.transport.published)) {
         if (p.topic != QStringLiteral("duravel/pump-1/events"))

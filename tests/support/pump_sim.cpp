@@ -1,5 +1,7 @@
 #include "support/pump_sim.h"
 
+#include "link/frames.h"
+
 #include <QFile>
 #include <QTest>
 
@@ -35,6 +37,15 @@ bool PumpSim::finish()
 {
     const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(kTimeoutMs);
     return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+QList<PumpSim::LogEntry> PumpSim::commandsReceived(const QString& path)
+{
+    QList<LogEntry> received;
+    for (const LogEntry& entry : readLog(path))
+        if (entry.direction == '<' && entry.frame != frames::kPoll)
+            received << entry;
+    return received;
 }
 
 QList<PumpSim::LogEntry> PumpSim::readLog(const QString& path)

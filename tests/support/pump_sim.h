@@ -27,6 +27,8 @@ public:
         QByteArray frame;
     };
     static QList<LogEntry> readLog(const QString& path);
+    // The frames it received but the polls: what the panel commanded.
+    static QList<LogEntry> commandsReceived(const QString& path);
 
 private:
     QProcess m_process;

@@ -49,6 +49,14 @@ QLabel& WindowRig::label(const char* name)
     return *window.findChild<QLabel*>(QString::fromLatin1(name));
 }
 
+QByteArrayList WindowRig::commandsReceived() const
+{
+    QByteArrayList frames;
+    for (const PumpSim::LogEntry& entry : PumpSim::commandsReceived(log))
+        frames << entry.frame;
+    return frames;
+}
+
 QByteArrayList WindowRig::logged(char direction) const
 {
     QByteArrayList frames;

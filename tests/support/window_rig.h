@@ -35,4 +35,6 @@ struct WindowRig {
     QLabel& label(const char* name);
     // Frames in the pump's log: '<' received by it, '>' replies it wrote.
     QByteArrayList logged(char direction) const;
+    // The frames the pump received but the polls.
+    QByteArrayList commandsReceived() const;
 };
