@@ -70,6 +70,9 @@ void MqttBridge::publishStatus(bool evenIfSame)
         return;
     RemoteStatus status = m_panel.status();
     status.eventsDropped = m_events.dropped();
+    // The gap starts either way, so that at the line's pace the status is gathered at most
+    // kStatusPerSecond times a second, not at every reply.
+    m_statusTimer.start();
     // A poll's reply that changes nothing is no news: the broker keeps the last status.
     if (!evenIfSame && m_published && m_published->sameStateAs(status))
         return;
@@ -78,7 +81,6 @@ void MqttBridge::publishStatus(bool evenIfSame)
     // A status the broker cannot take now is sent again on connecting.
     if (m_transport.publish(topic("status"), remote::statusJson(status), kQos, true))
         m_published = status;
-    m_statusTimer.start();
 }
 
 void MqttBridge::journalEntry(const JournalEntry& entry)
