@@ -123,31 +123,52 @@ void E2eAlarms::flowForAPumpThatDoesNotAnswerIsUnconfirmedAtTheThirdPoll()
 void E2eAlarms::highPressureIsRaisedBeforeThePumpTripsAndStopsItOnce()
 {
     writeSettings("[alarms]\nstop_on_high=true\n");
-    WindowRig rig;
-    rig.recordReplies();
-    QVERIFY(rig.connect({}));
-    // The flow settles at 1.92 MPa, past the limit of 1.9 at which the pump stops itself; the
-    // alarm's level is 90 % of that limit.
-    rig.dialogs.answer(QStringLiteral("1.9"));
-    rig.choose("pressure");
-    rig.dialogs.answer(QStringLiteral("48"));
-    rig.choose("liquid");
-    press(rig, {"Cmdr"});
-    QLabel& status = rig.label("alarmStatus");
-    QTRY_VERIFY_WITH_TIMEOUT(status.text().startsWith(QStringLiteral("压力过高：")), 20000);
-    QVERIFY2(status.text().endsWith(QStringLiteral("（报警限 01.7 MPa）")), qPrintable(status.text()));
+    {
+        WindowRig rig;
+        rig.recordReplies();
+        QVERIFY(rig.connect({}));
+        // The flow settles at 1.92 MPa, past the limit of 1.9 at which the pump stops itself; the
+        // alarm's level is 90 % of that limit.
+        rig.dialogs.answer(QStringLiteral("1.9"));
+        rig.choose("pressure");
+        rig.dialogs.answer(QStringLiteral("48"));
+        rig.choose("liquid");
+        press(rig, {"Cmdr"});
+        QLabel& status = rig.label("alarmStatus");
+        QTRY_VERIFY_WITH_TIMEOUT(status.text().startsWith(QStringLiteral("压力过高：")), 20000);
+        QVERIFY2(status.text().endsWith(QStringLiteral("（报警限 01.7 MPa）")), qPrintable(status.text()));
 
-    QTRY_COMPARE_WITH_TIMEOUT(rig.logged('<').count(frames::kStop), 1, 3000);
-    QTest::qWait(3000);
-    QCOMPARE(rig.logged('<').count(frames::kStop), 1);
-    // The pump never reached its own limit: it was stopped before it tripped.
-    for (const QByteArray& frame : std::as_const(rig.applied)) {
-        const frames::Fields fields = *frames::fields(frame);
-        if (fields.code == frames::Code::CurrentPressure)
-            QVERIFY2(fields.value.toByteArray() <= "01.9", frame.constData());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.logged('<').count(frames::kStop), 1, 3000);
+        QTest::qWait(3000);
+        QCOMPARE(rig.logged('<').count(frames::kStop), 1);
+        // The pump never reached its own limit: it was stopped before it tripped.
+        for (const QByteArray& frame : std::as_const(rig.applied)) {
+            const frames::Fields fields = *frames::fields(frame);
+            if (fields.code == frames::Code::CurrentPressure)
+                QVERIFY2(fields.value.toByteArray() <= "01.9", frame.constData());
+        }
+        QCOMPARE(rig.label("pumpStatus").text(), QStringLiteral("泵：停止"));
+        QVERIFY(rig.dialogs.messages.isEmpty());
     }
-    QCOMPARE(rig.label("pumpStatus").text(), QStringLiteral("泵：停止"));
-    QVERIFY(rig.dialogs.messages.isEmpty());
+    // The reply that crossed the level, the alarm it raised and the stop that followed, in that
+    // order and with times that never go back.
+    const QList<JournalEntry> entries = readJournal(m_home->data());
+    for (qsizetype i = 1; i < entries.size(); ++i)
+        QVERIFY2(entries[i].atMs >= entries[i - 1].atMs, qPrintable(QString::number(i)));
+    const auto at = [&entries](auto matches) {
+        return std::find_if(entries.begin(), entries.end(), matches) - entries.begin();
+    };
+    const qsizetype raised = at([](const JournalEntry& e) {
+        return e.kind == JournalEntry::Kind::Alarm && e.code == "high";
+    });
+    const qsizetype stop = at([](const JournalEntry& e) {
+        return e.kind == JournalEntry::Kind::Sent && e.code == "S";
+    });
+    QVERIFY(raised > 0 && stop < entries.size());
+    QVERIFY(raised < stop);
+    QCOMPARE(entries[raised - 1].kind, JournalEntry::Kind::Reply);
+    QCOMPARE(entries[raised - 1].code, QByteArray("N"));
+    QCOMPARE(entries[raised - 1].atMs, entries[raised].atMs);
 }
 
 void E2eAlarms::timedRunStopThatFindsTheLineDownIsTheFirstFrameWhenItIsBack()

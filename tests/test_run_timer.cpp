@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -19,8 +20,9 @@ namespace {
 
 // The run timer with plain labels, a recording sink and a timer that only the test fires.
 struct Rig {
-    explicit Rig(Dialogs* dialogs = nullptr)
-        : timer(Timer1, RunClock{lhour, lmin, lsed, Label1, Label2, Label3}, sink, sink, dialogs ? *dialogs : fake)
+    explicit Rig(Dialogs* dialogs = nullptr, CommandSink* automatic = nullptr)
+        : timer(Timer1, RunClock{lhour, lmin, lsed, Label1, Label2, Label3}, sink, automatic ? *automatic : sink,
+                dialogs ? *dialogs : fake)
     {
         Timer1.setInterval(1000);
         for (QLabel* label : clock())
@@ -128,6 +130,7 @@ private slots:
     void setPromptAnswers_data();
     void setPromptAnswers();
     void runCountsOnWhileTheSetPromptIsOpen();
+    void finishedIsStampedAfterItsStopIsWritten();
     void menuCommandsDriveTheRunThroughTheWindow();
 };
 
@@ -287,6 +290,31 @@ void TestRunTimer::runCountsOnWhileTheSetPromptIsOpen()
     QVERIFY(countedWhileOpen >= before + 5);
     QCOMPARE(rig.timer.timeset(), 2.0);
     QVERIFY(rig.Timer1.isActive());
+}
+
+void TestRunTimer::finishedIsStampedAfterItsStopIsWritten()
+{
+    // A line that takes its time: the stop's own journal entry is stamped when it went out, and
+    // the run's end must not carry an older time than that.
+    struct SlowLine final : CommandSink {
+        bool send(const QByteArray&) override
+        {
+            QThread::msleep(5);
+            wroteAtMs = QDateTime::currentMSecsSinceEpoch();
+            return true;
+        }
+        qint64 wroteAtMs = 0;
+    } slow;
+    Rig rig(nullptr, &slow);
+    qint64 finishedAtMs = 0;
+    QObject::connect(&rig.timer, &RunTimer::stepped, [&finishedAtMs](const run::Event& event) {
+        if (event.step == run::Step::Finished)
+            finishedAtMs = event.atMs;
+    });
+    const QString fault = rig.run(QStringLiteral("set=0.05 start tick*3"));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(slow.wroteAtMs > 0);
+    QVERIFY(finishedAtMs >= slow.wroteAtMs);
 }
 
 void TestRunTimer::menuCommandsDriveTheRunThroughTheWindow()

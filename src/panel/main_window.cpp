@@ -88,11 +88,13 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
 
     startUp();
     makeHandlers();
+    // The journal hears every pump event first, so that what the others do about an event (an
+    // alarm, a stop frame) is journaled after it.
+    wireJournal();
     wireLink();
     wireOperatorCommands();
     wireRunTimer();
     wireRecords();
-    wireJournal();
     wireAlarms();
     wireRemote();
     connect(m_surface, &Surface::rightButtonPressed, this, &MainWindow::popup);
@@ -213,6 +215,10 @@ void MainWindow::wireLink()
             openPort(*answer);
     });
     connect(m_pollTimer, &QTimer::timeout, m_portConnection, &PortConnection::pollTick);
+    // Last of the line's listeners: everyone has heard the line is open again, and the journal
+    // has its line, before a kept stop goes out as the first frame.
+    connect(link, &PumpLink::lineChanged, m_automaticStop, &AutomaticStop::lineChanged);
+    connect(link, &PumpLink::lineChanged, m_programStop, &AutomaticStop::lineChanged);
 }
 
 void MainWindow::wireOperatorCommands()
@@ -283,10 +289,6 @@ void MainWindow::wireJournal()
     connect(&m_alarms->list(), &AlarmList::journalEvent, m_runLog, &RunLog::alarmEvent);
     connect(m_programRunner, &ProgramRunner::happened, m_runLog, &RunLog::programEvent);
     connect(m_runLog, &RunLog::entry, m_journalWriter, &JournalWriter::add);
-    // Last of the line's listeners: everyone has heard the line is open again, and the journal
-    // has its line, before a kept stop goes out as the first frame.
-    connect(m_pumpLink, &PumpLink::lineChanged, m_automaticStop, &AutomaticStop::lineChanged);
-    connect(m_pumpLink, &PumpLink::lineChanged, m_programStop, &AutomaticStop::lineChanged);
     m_history = new HistoryModel(this);
     connect(m_runLog, &RunLog::entry, m_history, &HistoryModel::add);
     connect(m_journalWriter, &JournalWriter::failed, m_messages, &OperatorMessages::journalFailed);

@@ -79,7 +79,6 @@ void RunTimer::end()
 
 void RunTimer::tick()
 {
-    const qint64 atMs = QDateTime::currentMSecsSinceEpoch();
     const qint32 elapsed = ++m_tset;
     m_clock.lhour.setText(textrules::wholeText(elapsed / 3600));
     m_clock.lmin.setText(textrules::wholeText(elapsed % 3600 / 60));
@@ -91,7 +90,8 @@ void RunTimer::tick()
     m_tset = 0;
     m_on = false;
     m_automatic.send(frames::kStop);
-    announce(run::Step::Finished, elapsed, atMs);
+    // Stamped now, after the stop frame's own entry and before any box the panel may show.
+    announce(run::Step::Finished, elapsed, QDateTime::currentMSecsSinceEpoch());
 }
 
 void RunTimer::showClock(bool shown)
