@@ -1,8 +1,8 @@
 #include "alarms/alarm_settings.h"
 
+#include "platform/settings_file.h"
 #include "platform/text_rules.h"
 
-#include "platform/settings_file.h"
 #include <cmath>
 
 namespace alarmsettings {
@@ -24,16 +24,11 @@ std::optional<int> wholeIn(QStringView text, int low, int high)
     return int(*n);
 }
 
-QString keyOf(const QString& name)
-{
-    return kGroup + QLatin1Char('/') + name;
-}
-
 template <typename T>
 void take(SettingsFile& file, const QString& name, std::optional<T> (*rule)(QStringView), T& into,
           QStringList& problems)
 {
-    const SettingsFile::Read<T> read = file.value<T>(keyOf(name), into, [rule](const QString& text) { return rule(text); });
+    const SettingsFile::Read<T> read = file.value<T>(SettingsFile::key(kGroup, name), into, [rule](const QString& text) { return rule(text); });
     into = read.value;
     if (read.rejected)
         problems.append(QStringLiteral("%1=%2").arg(name, *read.rejected));

@@ -438,7 +438,6 @@ void MainWindow::applyRemote(const MqttSettings& effective)
     delete std::exchange(m_bridge, nullptr);
     delete std::exchange(m_mqtt, nullptr);
     delete std::exchange(m_mqttStatus, nullptr);
-    m_remoteSettings = effective;
     const auto url = mqtturl::parse(effective.url);
     if (effective.url.isEmpty() || !std::holds_alternative<BrokerUrl>(url))
         return;

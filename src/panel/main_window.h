@@ -169,7 +169,6 @@ private:
     // status tells (gathered from start-up, so a bridge made later starts from the truth), the
     // commands from there under their own origin.
     MqttOverrides m_remoteOverrides;
-    MqttSettings m_remoteSettings;
     MqttClient* m_mqtt = nullptr;
     MqttStatusField* m_mqttStatus = nullptr;
     std::unique_ptr<StatusSource> m_statusSource;

@@ -45,11 +45,16 @@ std::optional<QString> SettingsFile::setValue(const QString& key, const QString&
     return writeOut();
 }
 
+QString SettingsFile::key(const QString& group, const QString& name)
+{
+    return group + QLatin1Char('/') + name;
+}
+
 std::optional<QString> SettingsFile::setValues(const QString& group,
                                                std::initializer_list<std::pair<QString, QString>> namedTexts)
 {
     for (const auto& [name, text] : namedTexts)
-        m_settings.setValue(group + QLatin1Char('/') + name, text);
+        m_settings.setValue(key(group, name), text);
     return writeOut();
 }
 

@@ -29,6 +29,8 @@ public:
     explicit SettingsFile(const QString& path);
 
     QString path() const { return m_settings.fileName(); }
+    // The key of name in group.
+    static QString key(const QString& group, const QString& name);
 
     // The value under key; fallback when the key is absent or its text breaks the rule. A broken
     // value is removed, so that the fallback holds from now on and it is told only once.

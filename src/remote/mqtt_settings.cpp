@@ -15,11 +15,6 @@ const QString kName = QStringLiteral("name");
 const QString kCaFile = QStringLiteral("ca_file");
 const QString kControl = QStringLiteral("control");
 
-QString keyOf(const QString& name)
-{
-    return kGroup + QLatin1Char('/') + name;
-}
-
 std::optional<QString> urlRule(const QString& text)
 {
     if (text.trimmed().isEmpty() || std::holds_alternative<BrokerUrl>(mqtturl::parse(text)))
@@ -42,7 +37,7 @@ std::optional<QString> anyText(const QString& text)
 template <typename T>
 void take(SettingsFile& file, const QString& name, const SettingsFile::Rule<T>& rule, T& into, QStringList& problems)
 {
-    const SettingsFile::Read<T> read = file.value<T>(keyOf(name), into, rule);
+    const SettingsFile::Read<T> read = file.value<T>(SettingsFile::key(kGroup, name), into, rule);
     into = read.value;
     // A URL that broke its rule may hold a password: its text is not repeated.
     if (read.rejected)
