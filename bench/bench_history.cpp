@@ -32,6 +32,12 @@ class NoDialogs final : public Dialogs {
 public:
     std::optional<QString> prompt(const QString&, const QString&, const QString&) override { return {}; }
     void message(const QString&, const QString&) override {}
+    int notice(const QString& text, const QString& title) override
+    {
+        message(text, title);
+        return 0;
+    }
+    void closeNotice(int) override {}
     bool choosePrinter(QPrinter&) override { return false; }
     std::optional<QString> openFileName(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override { return {}; }

@@ -6,7 +6,7 @@
 #include "program/program_file.h"
 #include "program/program_runner.h"
 #include "program/program_window.h"
-#include "program/pumped_volume.h"
+#include "events/pumped_volume.h"
 #include "platform/dialogs.h"
 #include "qt_benchmark_main.h"
 
@@ -48,6 +48,12 @@ class NoDialogs final : public Dialogs {
 public:
     std::optional<QString> prompt(const QString&, const QString&, const QString&) override { return std::nullopt; }
     void message(const QString&, const QString&) override { ++messages; }
+    int notice(const QString& text, const QString& title) override
+    {
+        message(text, title);
+        return 0;
+    }
+    void closeNotice(int) override {}
     bool choosePrinter(QPrinter&) override { return false; }
     std::optional<QString> openFileName(const QString&, const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override { return std::nullopt; }
@@ -61,10 +67,10 @@ public:
         : m_clock(clock)
     {
     }
-    bool send(const QByteArray& frame) override
+    Outcome put(const QByteArray& frame) override
     {
         writes.push_back({frame, m_clock.nowMs()});
-        return true;
+        return Outcome::Written;
     }
     struct Write {
         QByteArray frame;
@@ -131,7 +137,7 @@ void BM_WindowOpensWithThousandSteps(benchmark::State& state)
     SteadyClock clock;
     TimedSink sink(clock);
     NoDialogs dialogs;
-    ProgramRunner runner(clock, sink, sink, [] { return qint64(1); }, [] { return std::optional<double>(); });
+    ProgramRunner runner(clock, sink, [] { return qint64(1); }, [] { return std::optional<double>(); });
     PumpedVolume volume;
     for (auto _ : state) {
         ProgramWindow window(runner, volume, dialogs, [] { return false; });
@@ -157,7 +163,7 @@ void BM_StepTimingLoaded(benchmark::State& state)
     for (auto _ : state) {
         SteadyClock clock;
         TimedSink sink(clock);
-        ProgramRunner runner(clock, sink, sink, [] { return qint64(1); }, [] { return std::optional<double>(); });
+        ProgramRunner runner(clock, sink, [] { return qint64(1); }, [] { return std::optional<double>(); });
         std::atomic<bool> spinning = true;
         std::vector<std::thread> load;
         for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
@@ -200,7 +206,7 @@ void BM_DayLongTiming(benchmark::State& state)
     for (auto _ : state) {
         DrivenClock clock;
         TimedSink sink(clock);
-        ProgramRunner runner(clock, sink, sink, [] { return qint64(1); }, [] { return std::optional<double>(); });
+        ProgramRunner runner(clock, sink, [] { return qint64(1); }, [] { return std::optional<double>(); });
         std::mt19937 random(19);
         std::uniform_int_distribution<qint64> late(0, 20);
         runner.start(program, QStringLiteral("bench"));
@@ -265,14 +271,14 @@ void BM_PumpedVolumeDay(benchmark::State& state)
     }
 
     for (auto _ : state) {
+        using Fact = pump::RunFact;
         PumpedVolume volume;
+        volume.add({Fact::Kind::Line, pump::LineState::Opened, 0, 0});
         for (const Input& input : inputs) {
             if (input.kind == 0)
-                volume.flowConfirmed(input.flow, input.atMs);
-            else if (input.kind == 1)
-                volume.runWritten(input.atMs);
+                volume.add({Fact::Kind::Flow, pump::LineState::Opened, input.flow, input.atMs});
             else
-                volume.stopWritten(input.atMs);
+                volume.add({input.kind == 1 ? Fact::Kind::Run : Fact::Kind::Stop, pump::LineState::Opened, 0, input.atMs});
         }
         const double pumped = volume.millilitres(0, kDayMs);
         state.counters["inputs"] = double(inputs.size());

@@ -18,6 +18,12 @@ class QuietDialogs final : public Dialogs {
 public:
     std::optional<QString> prompt(const QString&, const QString&, const QString&) override { return {}; }
     void message(const QString& text, const QString&) override { last = text; }
+    int notice(const QString& text, const QString& title) override
+    {
+        message(text, title);
+        return 0;
+    }
+    void closeNotice(int) override {}
     bool choosePrinter(QPrinter&) override { return false; }
     std::optional<QString> openFileName(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override { return {}; }

@@ -4,6 +4,7 @@
 #include "alarms/pump_alarms.h"
 #include "artwork/fonts.h"
 #include "chart/trend_chart.h"
+#include "events/pump_run_state.h"
 #include "journal/run_log.h"
 #include "link/command_sink.h"
 #include "link/pump_link.h"
@@ -128,7 +129,7 @@ public:
 
 class NullSink final : public CommandSink {
 public:
-    bool send(const QByteArray&) override { return true; }
+    Outcome put(const QByteArray&) override { return Outcome::Written; }
 };
 
 // The reply path with the bridge to the broker attached as the window attaches it: every reply a
@@ -138,10 +139,11 @@ struct BridgedReplyPath : ReplyPath {
     RunLog runLog;
     SteadyClock clock;
     NullSink sink;
-    ProgramRunner programs{clock, sink, sink, [] { return qint64(0); }, [] { return std::optional<double>(); }};
-    StatusSource source{QStringLiteral("2.0"), alarms, programs};
+    ProgramRunner programs{clock, sink, [] { return qint64(0); }, [] { return std::optional<double>(); }};
+    PumpRunState runState;
+    StatusSource source{QStringLiteral("2.0"), alarms, programs, runState};
     MqttBridge bridge{transport, QStringLiteral("bench"), true,
-                      {[this] { return source.status(); }, [](const remote::Command&) { return std::optional<QString>(); }}};
+                      {[this] { return source.status(); }, [](const remote::Command&) { return remote::Outcome(); }}};
 
     explicit BridgedReplyPath(bool connected)
     {

@@ -5,6 +5,7 @@
 #include "panel/main_window.h"
 #include "panel/panel_style.h"
 #include "platform/qt_translation.h"
+#include "platform/stop_signals.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -40,6 +41,9 @@ int main(int argc, char* argv[])
     if (line.history)
         return history::runAlone(line.historyFile.value_or(QString()));
     MainWindow window;
+    // Ended from outside, the panel takes its close path rather than stopping mid-write.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::received, &window, &MainWindow::endBySignal);
     window.show();
     window.startRemote({line.mqttUrl, line.mqttName, line.mqttCaFile, line.mqttControl});
     // As the port prompt's answer, once the window is up: a failure is told in the same box.

@@ -226,7 +226,11 @@ void HistoryTest::modelKeepsSetStepsAndSpans()
         double on;
     } spans[] = {
         {model.pumpRunning(), 50, 0 /* nothing yet */}, {model.pumpRunning(), 100, 1},
-        {model.pumpRunning(), 10999, 1},  {model.pumpRunning(), 11000, 0},
+        // Lost after a run: nobody knows whether it runs until the stop.
+        {model.pumpRunning(), 2999, 1},   {model.pumpRunning(), 3000, 0},
+        {model.pumpUnknown(), 2999, 0},   {model.pumpUnknown(), 3000, 1},
+        {model.pumpUnknown(), 10999, 1},  {model.pumpUnknown(), 11000, 0},
+        {model.pumpRunning(), 11000, 0},
         {model.timedRun(), 200, 1},       {model.timedRun(), 7000, 0},
         {model.lineDown(), 2999, 0},      {model.lineDown(), 3500, 1},
         {model.lineDown(), 4000, 0},      {model.lineDown(), 7999, 1},
@@ -627,10 +631,11 @@ void HistoryTest::readoutFollowsThePointer()
     const int y = plot.axisRect()->rect().center().y();
     // Nearest the pointer: the sample at 4.5 s, after the line came back.
     pointAt(plot, QPoint(int(plot.xAxis->coordToPixel(key(4600))), y));
-    // The volume over the whole run in view: 12.5 ml/min for 7.5 s, then 20 for 2 s, while running.
-    QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:04.500    压力 1.75 MPa    设定流量 12.5 ml/min    设定压力 2 MPa    泵出 2.2 ml"));
+    // The volume over the whole run in view: 12.5 ml/min from its report at 1.5 s until the loss
+    // at 3 s; after it, nobody knows whether the pump ran.
+    QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:04.500    压力 1.75 MPa    设定流量 12.5 ml/min    设定压力 2 MPa    泵：未知    泵出 0.3 ml"));
     pointAt(plot, QPoint(int(plot.xAxis->coordToPixel(key(900))), y));
-    QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:01.000    压力 1.25 MPa    设定流量 —    设定压力 —    泵出 2.2 ml"));
+    QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:01.000    压力 1.25 MPa    设定流量 —    设定压力 —    泵出 0.3 ml"));
 }
 
 // A program of a 6 s ramp from the confirmed 5 ml/min to 10, held for 2 s, then 3 s at 20.
@@ -642,6 +647,7 @@ const QList<JournalEntry>& programRun()
         return e;
     };
     static const QList<JournalEntry> entries = {
+        entry(Kind::Link, 0, "opened"),
         reply(0, "L", 5),
         entry(Kind::Sent, 500, "R"),
         program(1000, "start", {}, "ramp.csv"),
@@ -689,7 +695,7 @@ void HistoryTest::programPlannedFromItsEventsAndShiftedByHolds()
     QCOMPARE(model.plan().steps().size(), size_t(2));
     QCOMPARE(model.plan().steps()[0].to, key(9000));
     QCOMPARE(model.plan().steps()[1].to, key(12000));
-    // Pumped while told to run: 5 ml/min for 9 s, then 20 for 2.5 s (confirmed at 9.5 s).
+    // Pumped while told to run: 5 ml/min for 9 s, then 20 for 2.5 s (reported at 9.5 s).
     QVERIFY(std::abs(model.pumpedMl(key(0), key(13000)) - (5 * 9.0 + 20 * 2.5) / 60) < 1e-9);
     // The export gives the plan beside the run.
     QTemporaryDir dir;

@@ -5,7 +5,7 @@
 #include "program/program_runner.h"
 #include "program/program_texts.h"
 #include "program/program_window.h"
-#include "program/pumped_volume.h"
+#include "events/pumped_volume.h"
 #include "program/step_check.h"
 #include "program/step_table.h"
 #include "support/fake_dialogs.h"
@@ -31,40 +31,37 @@ public:
     qint64 now = 0;
 };
 
-// The line as the runner sees it: both of its sinks write into one log of "ms frame", the
-// stops sink keeping a stop while the line is closed as the automatic stop does.
+// The line as the runner sees it: its sink writes into one log of "ms frame", keeping a stop
+// while the line is closed as the stop keeper does.
 struct Line {
     explicit Line(const FakeClock& clock)
-        : writer(*this, false)
-        , stops(*this, true)
+        : writer(*this)
         , m_clock(clock)
     {
     }
 
     struct Sink final : CommandSink {
-        Sink(Line& line, bool keeps)
+        explicit Sink(Line& line)
             : m_line(line)
-            , m_keeps(keeps)
         {
         }
-        bool send(const QByteArray& frame) override
+        Outcome put(const QByteArray& frame) override
         {
             if (!m_line.open) {
-                if (m_keeps)
-                    m_line.log.append(QStringLiteral("kept ") + QString::fromLatin1(frame));
-                return false;
+                if (frame != frames::kStop)
+                    return Outcome::Refused;
+                m_line.log.append(QStringLiteral("kept ") + QString::fromLatin1(frame));
+                return Outcome::Kept;
             }
             m_line.log.append(QString::number(m_line.m_clock.now) + QLatin1Char(' ') + QString::fromLatin1(frame));
             if (m_line.heard)
                 m_line.heard(frame);
-            return true;
+            return Outcome::Written;
         }
         Line& m_line;
-        bool m_keeps;
     };
 
     Sink writer;
-    Sink stops;
     bool open = true;
     QStringList log;
     // Told of every frame written, at once, as the link's listeners are.
@@ -79,7 +76,7 @@ private:
 // end it.
 struct Rig {
     Rig()
-        : runner(clock, line.writer, line.stops, [] { return qint64(1); }, [this] { return confirmedFlow; })
+        : runner(clock, line.writer, [] { return qint64(1); }, [this] { return confirmedFlow; })
     {
         line.heard = [this](const QByteArray& frame) {
             if (frame == frames::kStop)
@@ -172,8 +169,6 @@ private slots:
     void stopFramesOfOthersEndTheProgramWithTheirCause();
     void dayLongProgramEndsOnTime();
 
-    void pumpedVolume_data();
-    void pumpedVolume();
 
     void windowOpensAndRefusesFiles();
     void windowChecksAsTyped();
@@ -370,10 +365,11 @@ void TestProgram::lineHoldStopsTheClock()
     QCOMPARE(rig.runner.elapsedMs(), 20'000);
     QCOMPARE(rig.runner.msLeftInProgram(), 100'000);
 
-    // Back: nothing until the first reply, then the limit and the ramp's value where it held.
+    // Back: nothing until the first reply, then the limit, the ramp's value where it held and run:
+    // the pump may have been restarted meanwhile.
     rig.line.open = true;
     rig.runner.replyAfterLineBack();
-    QCOMPARE(rig.line.log, (QStringList{"620000 Q01P01.0Y", "620000 Q01L02.0Y"}));
+    QCOMPARE(rig.line.log, (QStringList{"620000 Q01P01.0Y", "620000 Q01L02.0Y", "620000 Q00R0000Y"}));
     QCOMPARE(rig.runner.state(), ProgramRunner::State::Running);
     rig.line.log.clear();
     rig.runUntil(20 * kMinute);
@@ -393,8 +389,8 @@ void TestProgram::lineHoldStopsTheClock()
     stale.clock.now += 5'000;
     stale.runner.replyAfterLineBack();
     stale.runUntil(10 * kMinute);
-    QCOMPARE(stale.line.log, (QStringList{"0 Q01L05.0Y", "0 Q00R0000Y", "35000 Q01L05.0Y", "65000 Q01L06.0Y",
-                                          "125000 Q00S0000Y"}));
+    QCOMPARE(stale.line.log, (QStringList{"0 Q01L05.0Y", "0 Q00R0000Y", "35000 Q01L05.0Y", "35000 Q00R0000Y",
+                                          "65000 Q01L06.0Y", "125000 Q00S0000Y"}));
     QCOMPARE(stale.events, (QStringList{"start method.csv", "step 1 1,5,,step", "hold 1 stale", "continue 1",
                                         "step 2 1,6,,step", "finished"}));
 }
@@ -513,7 +509,8 @@ void TestProgram::refusedWrites()
     rig.line.open = true;
     rig.runner.replyAfterLineBack();
     rig.runUntil(4 * kMinute);
-    QCOMPARE(rig.line.log, (QStringList{"0 Q01L05.0Y", "0 Q00R0000Y", "120000 Q01L06.0Y", "180000 Q00S0000Y"}));
+    QCOMPARE(rig.line.log, (QStringList{"0 Q01L05.0Y", "0 Q00R0000Y", "120000 Q01L06.0Y", "120000 Q00R0000Y",
+                                        "180000 Q00S0000Y"}));
 
     Rig kept;
     QVERIFY(kept.runner.start(programOf("1,5,,step\n"), QStringLiteral("a.csv")));
@@ -547,48 +544,6 @@ void TestProgram::dayLongProgramEndsOnTime()
     }
     const qint64 stoppedAt = rig.line.log.last().section(QLatin1Char(' '), 0, 0).toLongLong();
     QVERIFY(stoppedAt >= 24 * 60 * kMinute && stoppedAt <= 24 * 60 * kMinute + 40);
-}
-
-void TestProgram::pumpedVolume_data()
-{
-    QTest::addColumn<QStringList>("inputs"); // "ms run", "ms stop", "ms flow 12.5"
-    QTest::addColumn<qint64>("fromMs");
-    QTest::addColumn<qint64>("toMs");
-    QTest::addColumn<double>("millilitres");
-
-    QTest::newRow("nothing confirmed: nothing pumped") << QStringList{"0 run"} << qint64(0) << 10 * kMinute << 0.0;
-    QTest::newRow("confirmed, never run") << QStringList{"0 flow 10"} << qint64(0) << 10 * kMinute << 0.0;
-    QTest::newRow("run then stop") << QStringList{"0 flow 10", "60000 run", "180000 stop"} << qint64(0) << 10 * kMinute
-                                   << 20.0;
-    QTest::newRow("flow changes while running")
-        << QStringList{"0 run", "30000 flow 6", "90000 flow 12", "120000 stop"} << qint64(0) << 10 * kMinute << 12.0;
-    QTest::newRow("a span inside the run") << QStringList{"0 flow 6", "0 run"} << qint64(15'000) << qint64(45'000) << 3.0;
-    QTest::newRow("still running at the span's end") << QStringList{"0 flow 6", "0 run"} << qint64(60'000) << 3 * kMinute
-                                                     << 12.0;
-    QTest::newRow("run twice counts once") << QStringList{"0 flow 6", "0 run", "30000 run", "60000 stop"} << qint64(0)
-                                           << kMinute << 6.0;
-    QTest::newRow("the clock set back takes nothing away")
-        << QStringList{"60000 flow 6", "60000 run", "30000 stop", "90000 run"} << qint64(0) << 2 * kMinute << 3.0;
-}
-
-void TestProgram::pumpedVolume()
-{
-    QFETCH(QStringList, inputs);
-    PumpedVolume volume;
-    for (const QString& input : inputs) {
-        const QStringList parts = input.split(QLatin1Char(' '));
-        const qint64 at = parts[0].toLongLong();
-        if (parts[1] == QLatin1String("run"))
-            volume.frameWritten({frames::kRun, pump::Origin::RunStop, at});
-        else if (parts[1] == QLatin1String("stop"))
-            volume.frameWritten({frames::kStop, pump::Origin::AutoStop, at});
-        else
-            volume.replyApplied({QByteArray(), frames::Code::SetFlow, "01", parts[2], parts[2], std::nullopt, at});
-    }
-    QFETCH(qint64, fromMs);
-    QFETCH(qint64, toMs);
-    QFETCH(double, millilitres);
-    QCOMPARE(volume.millilitres(fromMs, toMs), millilitres);
 }
 
 void TestProgram::windowOpensAndRefusesFiles()
@@ -695,8 +650,9 @@ void TestProgram::windowStartsSavesAndShowsProgress()
     QVERIFY(!child<QPushButton>(window, "programContinue")->isEnabled());
     QVERIFY(table->editTriggers() == QAbstractItemView::NoEditTriggers);
 
+    volume.lineChanged({pump::LineState::Opened, QStringLiteral("/dev/pump"), QString(), kEpochAt});
     volume.frameWritten({frames::kRun, pump::Origin::RunStop, kEpochAt});
-    volume.flowConfirmed(6, kEpochAt);
+    volume.replyApplied({QByteArray(), frames::Code::SetFlow, "01", "06.0", "06.0", 6.0, kEpochAt});
     rig.runUntil(90'000);
     child<QPushButton>(window, "programPause")->click();
     QCOMPARE(child<QLabel>(window, "programProgress")->text(),
@@ -711,6 +667,7 @@ void TestProgram::windowStartsSavesAndShowsProgress()
     child<QPushButton>(window, "programStop")->click();
     QCOMPARE(rig.events.last(), QStringLiteral("stop operator"));
     QVERIFY(start->isEnabled());
+    QCOMPARE(child<QLabel>(window, "programProgress")->text(), QStringLiteral("程序已停止　已泵出 9.0 ml"));
 
     // Changed after saving: the next start is of an unsaved program.
     table->item(0, StepTable::Flow)->setText(QStringLiteral("7"));

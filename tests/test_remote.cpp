@@ -53,10 +53,10 @@ remote::Command commandFrom(const QByteArray& payload)
     return std::get<remote::Command>(remote::readCommand(std::get<QJsonObject>(remote::commandObject(payload))));
 }
 
-// What a command carried out answers: its error, or "ok".
+// What a command carried out answers: its error, "kept", or "ok".
 QString said(const RemoteCommands::Outcome& outcome)
 {
-    return outcome.value_or(QStringLiteral("ok"));
+    return outcome.error.value_or(outcome.kept ? QStringLiteral("kept") : QStringLiteral("ok"));
 }
 
 // The bridge on a scripted connection, with a panel that records what it is asked to do.
@@ -67,9 +67,9 @@ struct BridgeRig {
                       ++statusReads;
                       return status;
                   },
-                  [this](const remote::Command& command) -> std::optional<QString> {
+                  [this](const remote::Command& command) {
                       carriedOut << command.name;
-                      return error;
+                      return remote::Outcome{error};
                   }},
                  [this] { return nowMs; })
     {
@@ -318,7 +318,7 @@ void TestRemote::commandsCarriedOutAsTheOperatorsWithoutBoxes()
     AlarmList alarms;
     SteadyClock clock;
     RecordingSink programSink;
-    ProgramRunner programs(clock, programSink, programSink, [] { return qint64(0); }, [] { return std::optional<double>(); });
+    ProgramRunner programs(clock, programSink, [] { return qint64(0); }, [] { return std::optional<double>(); });
     RemoteCommands commands(sink, alarms, programs, [] { return false; });
 
     // Setpoints to the pump the command names; run and stop are the fixed frames.
@@ -342,7 +342,7 @@ void TestRemote::programCommandsFollowTheProgramWindowsRules()
     AlarmList alarms;
     SteadyClock clock;
     RecordingSink programSink;
-    ProgramRunner programs(clock, programSink, programSink, [] { return qint64(0); }, [] { return std::optional<double>(); });
+    ProgramRunner programs(clock, programSink, [] { return qint64(0); }, [] { return std::optional<double>(); });
     QList<program::Event> happened;
     connect(&programs, &ProgramRunner::happened, this, [&](const program::Event& event) { happened << event; });
     bool timedRunOn = true;

@@ -297,11 +297,11 @@ void TestRunTimer::finishedIsStampedAfterItsStopIsWritten()
     // A line that takes its time: the stop's own journal entry is stamped when it went out, and
     // the run's end must not carry an older time than that.
     struct SlowLine final : CommandSink {
-        bool send(const QByteArray&) override
+        Outcome put(const QByteArray&) override
         {
             QThread::msleep(5);
             wroteAtMs = QDateTime::currentMSecsSinceEpoch();
-            return true;
+            return Outcome::Written;
         }
         qint64 wroteAtMs = 0;
     } slow;

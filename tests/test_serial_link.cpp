@@ -1,8 +1,12 @@
-#include "link/automatic_stop.h"
 #include "link/command_writer.h"
 #include "link/frames.h"
 #include "link/port_connection.h"
 #include "link/pump_link.h"
+#include "link/stop_keeper.h"
+#include "alarms/alarm_list.h"
+#include "program/program_clock.h"
+#include "program/program_runner.h"
+#include "remote/remote_commands.h"
 #include "panel/operator_messages.h"
 #include "panel/port_prompt.h"
 #include "platform/serial_port.h"
@@ -28,6 +32,9 @@ struct Fixture {
         QObject::connect(&link, &PumpLink::writeRefused, &teller, &OperatorMessages::writeRefused);
         QObject::connect(&link, &PumpLink::otherDeviceAtPath, &teller, &OperatorMessages::otherDeviceAtPath);
         QObject::connect(&connection, &PortConnection::refused, &teller, &OperatorMessages::portRefused);
+        // Last, as in the window: the others hear the line is back before a kept stop goes out.
+        QObject::connect(&link, &PumpLink::lineChanged, &stops, &StopKeeper::lineChanged);
+        QObject::connect(&stops, &StopKeeper::keptWhileLost, &teller, &OperatorMessages::stopKept);
     }
 
     SerialPort port;
@@ -36,7 +43,8 @@ struct Fixture {
     OperatorMessages teller{dialogs};
     QTimer pollTimer;
     PortConnection connection{link, pollTimer};
-    CommandWriter keypad{link, pump::Origin::Keypad};
+    StopKeeper stops{link};
+    CommandWriter keypad{link, stops, pump::Origin::Keypad};
     QList<pump::LineEvent> states;
     QByteArrayList written;
 
@@ -94,7 +102,10 @@ private slots:
     void lostLineGoesOnBeingReopenedWhateverThePortAnswer_data();
     void lostLineGoesOnBeingReopenedWhateverThePortAnswer();
     void reopenTakesOnlyTheDeviceThePortCommandOpened();
-    void automaticStopOnADownLineIsWrittenFirstWhenItIsBack();
+    void stopsByOriginAndLine_data();
+    void stopsByOriginAndLine();
+    void keptStopIsWrittenFirstWhenTheLineIsBack();
+    void stopToASilentPumpGoesAgainAtItsFirstReply();
 };
 
 void TestSerialLink::portCommandOpensTheLineAt9600_8N1()
@@ -297,8 +308,8 @@ void TestSerialLink::commandOnALineJustLostIsToldAsTheLossAlone()
     QVERIFY(!sent);
     QCOMPARE(f.messages(), QStringList{QStringLiteral("串口连接中断：%1 %2").arg(f.port.device(), f.states[1].reason)});
 
-    // Once told, a command on the lost line is refused as not sent.
-    QVERIFY(!f.keypad.send(frames::kStop));
+    // Once told, a command on the lost line is refused as not sent (a stop would be kept).
+    QVERIFY(!f.keypad.send(frames::kRun));
     QCOMPARE(f.messages().last(), QStringLiteral("串口未打开，命令未发送"));
 }
 
@@ -419,39 +430,142 @@ void TestSerialLink::reopenTakesOnlyTheDeviceThePortCommandOpened()
     QCOMPARE(f.dialogs.messages.size(), 2);
 }
 
-void TestSerialLink::automaticStopOnADownLineIsWrittenFirstWhenItIsBack()
+void TestSerialLink::stopsByOriginAndLine_data()
+{
+    QTest::addColumn<pump::Origin>("origin");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("writtenNow");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("remoteSays");
+
+    using O = pump::Origin;
+    const QString notOpen = QStringLiteral("串口未打开，命令未发送");
+    const QString keptBox = QStringLiteral("串口断开：停止命令已保留，恢复后首先发送");
+    QTest::newRow("key, never opened") << O::RunStop << "never" << false << false << notOpen << "";
+    QTest::newRow("automatic, never opened") << O::AutoStop << "never" << false << false << "" << "";
+    QTest::newRow("remote, never opened") << O::Remote << "never" << false << false << "" << notOpen;
+    QTest::newRow("key, open") << O::RunStop << "open" << true << false << "" << "";
+    QTest::newRow("program, open") << O::Program << "open" << true << false << "" << "";
+    QTest::newRow("remote, open") << O::Remote << "open" << true << false << "" << "ok";
+    QTest::newRow("key, lost") << O::RunStop << "lost" << false << true << keptBox << "";
+    QTest::newRow("timed-run item, lost") << O::TimedRun << "lost" << false << true << keptBox << "";
+    QTest::newRow("automatic, lost") << O::AutoStop << "lost" << false << true << "" << "";
+    QTest::newRow("program, lost") << O::Program << "lost" << false << true << "" << "";
+    QTest::newRow("remote, lost") << O::Remote << "lost" << false << true << "" << "kept";
+    QTest::newRow("key, stale") << O::RunStop << "stale" << true << true << "" << "";
+    QTest::newRow("automatic, stale") << O::AutoStop << "stale" << true << true << "" << "";
+    QTest::newRow("remote, stale") << O::Remote << "stale" << true << true << "" << "kept";
+}
+
+void TestSerialLink::stopsByOriginAndLine()
+{
+    QFETCH(pump::Origin, origin);
+    QFETCH(QString, line);
+    QFETCH(bool, writtenNow);
+    QFETCH(bool, kept);
+    QFETCH(QString, box);
+    QFETCH(QString, remoteSays);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pump"));
+    PtyPair pty;
+    QVERIFY(QFile::link(pty.device(), path));
+    Fixture f;
+    if (line != QLatin1String("never"))
+        f.open(path);
+    if (line == QLatin1String("lost")) {
+        QVERIFY(QFile::remove(path));
+        pty.hangUp();
+        QTRY_VERIFY(!f.port.isOpen());
+        QTRY_COMPARE(f.dialogs.messages.size(), 1); // the loss itself
+    } else if (line == QLatin1String("stale")) {
+        for (int poll = 0; poll < 4; ++poll)
+            f.connection.pollTick();
+        QCOMPARE(f.states.last().state, pump::LineState::Stale);
+    }
+    const qsizetype boxesBefore = f.dialogs.messages.size();
+    f.written.clear();
+
+    CommandWriter writer(f.link, f.stops, origin);
+    SteadyClock clock;
+    ProgramRunner programs(clock, writer, [] { return qint64(0); }, [] { return std::optional<double>(); });
+    AlarmList alarms;
+    RemoteCommands remote(writer, alarms, programs, [] { return false; });
+    if (origin == pump::Origin::Remote) {
+        remote::Command stop;
+        stop.kind = remote::CommandKind::Stop;
+        const remote::Outcome outcome = remote.carryOut(stop);
+        QCOMPARE(outcome.error.value_or(outcome.kept ? QStringLiteral("kept") : QStringLiteral("ok")), remoteSays);
+    } else {
+        writer.send(frames::kStop);
+    }
+    QTest::qWait(20); // a box the link's listeners queue
+
+    QCOMPARE(f.written.contains(frames::kStop), writtenNow);
+    QCOMPARE(f.stops.pending(), kept);
+    QStringList boxes;
+    for (qsizetype i = boxesBefore; i < f.dialogs.messages.size(); ++i)
+        boxes << f.dialogs.messages[i].text;
+    QCOMPARE(boxes, box.isEmpty() ? QStringList() : QStringList{box});
+}
+
+void TestSerialLink::keptStopIsWrittenFirstWhenTheLineIsBack()
 {
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("pump"));
     auto first = std::make_unique<PtyPair>();
     QVERIFY(QFile::link(first->device(), link));
     Fixture f;
-    AutomaticStop automatic(f.link, pump::Origin::AutoStop);
-    QObject::connect(&f.link, &PumpLink::lineChanged, &automatic, &AutomaticStop::lineChanged);
+    CommandWriter automatic(f.link, f.stops, pump::Origin::AutoStop);
+    CommandWriter runStop(f.link, f.stops, pump::Origin::RunStop);
     QList<bool> pending;
-    QObject::connect(&automatic, &AutomaticStop::pendingChanged, [&](bool now, qint64) { pending << now; });
+    QObject::connect(&f.stops, &StopKeeper::pendingChanged, [&](bool now, qint64) { pending << now; });
     f.open(link);
     first.reset();
     QVERIFY(QFile::remove(link));
     QTRY_VERIFY(!f.port.isOpen());
 
-    QVERIFY(!automatic.send(frames::kStop));
-    QVERIFY(!automatic.send(frames::kStop)); // the newer replaces it: one stop goes out
-    QVERIFY(!automatic.send(frames::kRun));  // never kept
-    QVERIFY(automatic.pending());
-    QTRY_COMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(automatic.put(frames::kStop), CommandSink::Outcome::Kept);
+    QCOMPARE(runStop.put(frames::kStop), CommandSink::Outcome::Kept); // the newer replaces it: one stop goes out
+    QCOMPARE(runStop.put(frames::kStop), CommandSink::Outcome::Kept); // told once a loss
+    QCOMPARE(runStop.put(frames::kRun), CommandSink::Outcome::Refused); // never kept
+    QVERIFY(f.stops.pending());
+    QTRY_COMPARE(f.dialogs.openNotices().size(), 2); // the loss, and the operator's kept stop
 
+    QList<pump::Origin> origins;
+    QObject::connect(&f.link, &PumpLink::frameWritten, [&](const pump::Written& written) { origins << written.origin; });
     PtyPair second;
     QVERIFY(QFile::link(second.device(), link));
     f.connection.pollTick();
     QCOMPARE(second.readAtLeast(2 * frames::kLength, 2000), frames::kStop + frames::kPoll);
-    QVERIFY(!automatic.pending());
+    QCOMPARE(origins, (QList<pump::Origin>{pump::Origin::RunStop, pump::Origin::Poll}));
+    QVERIFY(!f.stops.pending());
     QCOMPARE(pending, (QList<bool>{true, false}));
+    // Both boxes told news that is over.
+    QVERIFY(f.dialogs.openNotices().isEmpty());
     f.connection.pollTick();
     QCOMPARE(second.readAtLeast(frames::kLength, 2000), frames::kPoll);
-    // What the panel sends by itself is not the operator's to hear of in a box: only the loss.
-    QTest::qWait(50);
-    QCOMPARE(f.dialogs.messages.size(), 1);
+}
+
+void TestSerialLink::stopToASilentPumpGoesAgainAtItsFirstReply()
+{
+    PtyPair pty;
+    Fixture f;
+    f.open(pty.device());
+    for (int poll = 0; poll < 4; ++poll)
+        f.connection.pollTick();
+    QCOMPARE(f.states.last().state, pump::LineState::Stale);
+    pty.readAtLeast(4 * frames::kLength, 2000);
+
+    QCOMPARE(f.keypad.put(frames::kStop), CommandSink::Outcome::Kept);
+    QCOMPARE(pty.readAtLeast(frames::kLength, 2000), frames::kStop); // at once, too
+    QVERIFY(f.stops.pending());
+    pty.write(QByteArrayLiteral("Q00N00.0Y"));
+    QTRY_VERIFY(!f.stops.pending());
+    QCOMPARE(pty.readAtLeast(frames::kLength, 2000), frames::kStop);
+    QCOMPARE(f.states.last().state, pump::LineState::Fresh);
+    QVERIFY(f.dialogs.messages.isEmpty());
 }
 
 QTEST_MAIN(TestSerialLink)

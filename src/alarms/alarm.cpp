@@ -45,4 +45,9 @@ QString stopPendingMessage()
     return QStringLiteral("停泵命令未能发送，串口恢复后立即发送");
 }
 
+QString runUnknownMessage()
+{
+    return QStringLiteral("串口恢复后泵运行状态未知：请按 RUN 或 STOP");
+}
+
 } // namespace alarms

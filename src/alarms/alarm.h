@@ -19,17 +19,18 @@ enum class AlarmKind {
     Lost,
     Stale,
     StopPending,
+    RunUnknown,
 };
 
 namespace alarms {
 
 // The kinds' names in the journal, in the order of AlarmKind.
-inline constexpr std::array<std::string_view, 9> kKindNames = {
+inline constexpr std::array<std::string_view, 10> kKindNames = {
     "unconfirmed_flow", "unconfirmed_pressure", "mismatch_flow", "mismatch_pressure",
-    "high", "low", "lost", "stale", "stop_pending",
+    "high", "low", "lost", "stale", "stop_pending", "run_unknown",
 };
 inline constexpr std::size_t kKindCount = kKindNames.size();
-static_assert(static_cast<std::size_t>(AlarmKind::StopPending) + 1 == kKindCount);
+static_assert(static_cast<std::size_t>(AlarmKind::RunUnknown) + 1 == kKindCount);
 
 constexpr std::string_view kindName(AlarmKind kind)
 {
@@ -49,6 +50,7 @@ QString lowMessage(double pressure, double level);
 QString lostMessage(const QString& reason);
 QString staleMessage();
 QString stopPendingMessage();
+QString runUnknownMessage();
 
 } // namespace alarms
 

@@ -56,6 +56,17 @@ void PumpAlarms::stopPending(bool pending, qint64 atMs)
         m_list.clear(AlarmKind::StopPending, atMs);
 }
 
+void PumpAlarms::runUnknownOnReturn(qint64 atMs)
+{
+    m_list.raise(AlarmKind::RunUnknown, alarms::runUnknownMessage(), std::nullopt, atMs);
+}
+
+void PumpAlarms::runStateChanged(pump::RunState state, qint64 atMs)
+{
+    if (state != pump::RunState::Unknown)
+        m_list.clear(AlarmKind::RunUnknown, atMs);
+}
+
 bool PumpAlarms::confirmed(frames::Code code, const QString& shown) const
 {
     return m_readBack.confirmed(code, shown);

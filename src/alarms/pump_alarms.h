@@ -5,13 +5,14 @@
 #include "alarms/line_alarms.h"
 #include "alarms/pressure_alarms.h"
 #include "alarms/read_back.h"
+#include "events/run_state.h"
 #include "link/pump_events.h"
 
 #include <QObject>
 
 // Every alarm of the panel in one place: a listener of the pump's events and of the automatic
-// stop, keeping the alarm list, and the judge of whether a set value on show is confirmed by the
-// pump. It writes nothing itself: a stop it wants goes out through the automatic stop.
+// stop keeper, keeping the alarm list, and the judge of whether a set value on show is confirmed by the
+// pump. It writes nothing itself: a stop it wants is the window's to send.
 class PumpAlarms : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +28,13 @@ public:
     void lineChanged(const pump::LineEvent& event);
     // A poll tick, before its poll frame is written.
     void pollDue(qint64 atMs);
-    // The automatic stop kept a stop for the line's return, or wrote it at last.
+    // The stop keeper kept a stop for the line's return, or wrote it at last.
     void stopPending(bool pending, qint64 atMs);
+    // The line answers again, nobody knows whether the pump runs, and nothing is about to write
+    // run or stop: the operator must say.
+    void runUnknownOnReturn(qint64 atMs);
+    // A run or stop frame written on an answering line settles it.
+    void runStateChanged(pump::RunState state, qint64 atMs);
 
     // SetFlow or SetPressure: the text on show is what the pump last reported and nothing of
     // that code is waiting for its echo.

@@ -1,6 +1,7 @@
 #include "history/history_model.h"
 
 #include "journal/line_state_names.h"
+#include "journal/run_facts.h"
 #include "link/frames.h"
 
 #include <QTimeZone>
@@ -27,13 +28,19 @@ void HistoryModel::add(const JournalEntry& entry)
 
     const double key = keyOf(ms);
     const QByteArray& code = entry.code;
+    if (std::optional<pump::RunFact> fact = journal::runFactOf(entry)) {
+        fact->atMs = ms;
+        m_volume.add(*fact);
+        if (m_runState.add(*fact)) {
+            m_pumpRunning.set(key, m_runState.state() == pump::RunState::Running ? 1 : 0);
+            m_pumpUnknown.set(key, m_runState.state() == pump::RunState::Unknown ? 1 : 0);
+        }
+    }
     switch (entry.kind) {
     case JournalEntry::Kind::Reply:
         addReply(entry, key);
         break;
-    case JournalEntry::Kind::Sent:
-        if (frames::isLetter(code, frames::Code::Run) || frames::isLetter(code, frames::Code::Stop))
-            m_pumpRunning.set(key, frames::isLetter(code, frames::Code::Run) ? 1 : 0);
+    case JournalEntry::Kind::Sent: // the run state above
         break;
     case JournalEntry::Kind::Link:
         addLink(code, key);
@@ -50,6 +57,7 @@ void HistoryModel::add(const JournalEntry& entry)
     case JournalEntry::Kind::AlarmCleared:
     case JournalEntry::Kind::AlarmAcknowledged:
     case JournalEntry::Kind::Remote: // its frames tell what it did
+    case JournalEntry::Kind::Quit:
         break;
     case JournalEntry::Kind::Program:
         m_plan.add(entry, key, m_setFlow.valueAt(key));
@@ -127,21 +135,16 @@ void HistoryModel::forgetBefore(double key)
 
 double HistoryModel::pumpedMl(double from, double to) const
 {
-    // Both are steps: between two neighbouring changes of either, the flow and the pump hold.
-    std::vector<double> keys{from};
-    for (const StepSeries* series : {&m_setFlow, &m_pumpRunning})
-        for (auto point = series->data()->constBegin(); point != series->data()->constEnd(); ++point)
-            if (point->key > from && point->key < to)
-                keys.push_back(point->key);
-    keys.push_back(to);
-    std::sort(keys.begin(), keys.end());
-    double ml = 0;
-    for (size_t i = 0; i + 1 < keys.size(); ++i) {
-        const double running = m_pumpRunning.valueAt(keys[i]).value_or(0);
-        const double flow = m_setFlow.valueAt(keys[i]).value_or(0);
-        ml += running * flow * (keys[i + 1] - keys[i]) / 60.0;
-    }
-    return ml;
+    return m_volume.millilitres(msOf(from), msOf(to));
+}
+
+pump::RunState HistoryModel::runStateAt(double key) const
+{
+    if (m_pumpUnknown.valueAt(key).value_or(0) == 1)
+        return pump::RunState::Unknown;
+    if (const std::optional<double> running = m_pumpRunning.valueAt(key))
+        return *running == 1 ? pump::RunState::Running : pump::RunState::Stopped;
+    return pump::RunState::Never;
 }
 
 int HistoryModel::utcOffsetAt(qint64 ms) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "events/pumped_volume.h"
+#include "events/run_state.h"
 #include "history/alarm_marks.h"
 #include "history/program_plan.h"
 #include "history/sample_series.h"
@@ -34,17 +36,21 @@ public:
     // As last confirmed by the pump's P and L replies.
     const StepSeries& setPressure() const { return m_setPressure; }
     const StepSeries& setFlow() const { return m_setFlow; }
-    // 1 while on, 0 while off: the pump after run and stop frames, the timed run, the line down.
+    // 1 while on, 0 while off: the pump known to run, its run state unknown (after a loss that
+    // followed a run frame), the timed run, the line down.
     const StepSeries& pumpRunning() const { return m_pumpRunning; }
+    const StepSeries& pumpUnknown() const { return m_pumpUnknown; }
     const StepSeries& timedRun() const { return m_timedRun; }
     const StepSeries& lineDown() const { return m_lineDown; }
     // Each alarm raised, at its time.
     const AlarmMarks& alarmMarks() const { return m_alarmMarks; }
     // The time programs' planned flow and their steps.
     const ProgramPlan& plan() const { return m_plan; }
-    // The volume pumped between two keys, estimated from the set flow the pump confirmed over the
-    // time it was told to run (ml).
+    // The volume pumped between two keys (ml), counted as the panel counts it live: from the set
+    // flow the pump reported, while it was known to run.
     double pumpedMl(double from, double to) const;
+    // Whether the pump was known to run, stopped or unknown at key.
+    pump::RunState runStateAt(double key) const;
 
     bool isEmpty() const { return !m_firstMs; }
     // The first entry's time, whatever its kind (elapsed times count from it), and the newest.
@@ -71,12 +77,18 @@ private:
     void addLink(const QByteArray& code, double key);
     void appendSample(double key, double value);
     void forgetBefore(double key);
-    std::array<StepSeries*, 5> steps() { return {&m_setPressure, &m_setFlow, &m_pumpRunning, &m_timedRun, &m_lineDown}; }
+    std::array<StepSeries*, 6> steps()
+    {
+        return {&m_setPressure, &m_setFlow, &m_pumpRunning, &m_pumpUnknown, &m_timedRun, &m_lineDown};
+    }
 
     QSharedPointer<SampleSeries> m_pressure;
     StepSeries m_setPressure;
     StepSeries m_setFlow;
     StepSeries m_pumpRunning;
+    StepSeries m_pumpUnknown;
+    pump::RunStateRule m_runState;
+    PumpedVolume m_volume;
     StepSeries m_timedRun;
     StepSeries m_lineDown;
     AlarmMarks m_alarmMarks;

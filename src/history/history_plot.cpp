@@ -113,6 +113,9 @@ void HistoryPlot::addSpans(QCPAxisRect* rect, QCPAxis* keyAxis, bool inLegend)
         graphs << graph;
     };
     span(m_pumpRunning, 1, QColor(40, 170, 60, 45), QStringLiteral("泵运行"));
+    // Hatched, not tinted: nobody knows whether the pump ran.
+    span(m_pumpUnknown, 1, QColor(200, 120, 0), QStringLiteral("泵状态未知"));
+    m_pumpUnknown.last()->setBrush(QBrush(QColor(200, 120, 0, 160), Qt::BDiagPattern));
     span(m_timedRun, kTimedRunBand, QColor(30, 90, 220, 150), QStringLiteral("定时运行"));
     span(m_lineDown, 1, QColor(120, 120, 120, 90), QStringLiteral("断线或无应答"));
 }
@@ -167,6 +170,7 @@ void HistoryPlot::show(const HistoryModel& model)
     m_plannedFlow->setData(model.plan().flow());
     for (int pane = 0; pane < 2; ++pane) {
         m_pumpRunning[pane]->setData(model.pumpRunning().data());
+        m_pumpUnknown[pane]->setData(model.pumpUnknown().data());
         m_lineDown[pane]->setData(model.lineDown().data());
         m_timedRun[pane]->setData(model.timedRun().data());
     }

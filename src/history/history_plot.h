@@ -55,6 +55,7 @@ private:
     QCPGraph* m_plannedFlow;
     // Each span in both panes.
     QList<QCPGraph*> m_pumpRunning;
+    QList<QCPGraph*> m_pumpUnknown;
     QList<QCPGraph*> m_timedRun;
     QList<QCPGraph*> m_lineDown;
     QCPGraph* m_oddSteps;

@@ -31,6 +31,8 @@ QString readoutAt(const HistoryModel& model, double key, double viewFrom, double
                             valueText(model.setPressure().valueAt(after->key), "MPa"));
     if (const std::optional<int> step = model.plan().stepAt(key))
         text += QStringLiteral("    第 %1 步 计划流量 %2").arg(*step).arg(valueText(model.plan().flowAt(key), "ml/min"));
+    if (model.runStateAt(key) == pump::RunState::Unknown)
+        text += QStringLiteral("    ") + pump::runStateText(pump::RunState::Unknown);
     // An estimate from the set flow: what the pump was told, not what a balance would weigh.
     return text + QStringLiteral("    泵出 %1 ml").arg(QString::number(model.pumpedMl(viewFrom, viewTo), 'f', 1));
 }

@@ -172,3 +172,11 @@ void RunLog::remoteCommand(const QByteArray& command, std::optional<double> valu
     entry.text = withoutControls(id);
     emit this->entry(entry);
 }
+
+void RunLog::quit(const QByteArray& how, const QString& text, qint64 atMs)
+{
+    JournalEntry entry = entryAt(atMs, JournalEntry::Kind::Quit);
+    entry.code = how;
+    entry.text = text;
+    emit this->entry(entry);
+}

@@ -24,6 +24,8 @@ public:
     void programEvent(const program::Event& event);
     // A command from the lab's broker that was accepted, before any frame of it is written.
     void remoteCommand(const QByteArray& command, std::optional<double> value, const QString& id, qint64 atMs);
+    // The panel ends: how (exit, close, or the signal's name) and what it leaves the pump as.
+    void quit(const QByteArray& how, const QString& text, qint64 atMs);
 
 signals:
     void entry(const JournalEntry& entry);

@@ -2,10 +2,19 @@
 
 #include <QByteArray>
 
-// Where commands send their frames. True when the frame went out; otherwise the refusal has been
-// reported (and is told by the panel), and the command must not go on as if it had.
+// Where commands send their frames.
 class CommandSink {
 public:
+    enum class Outcome {
+        Written,  // the frame went out
+        Kept,     // a stop the line could not take now: kept, and written first when it can
+        Refused,  // nothing went out; the refusal has been reported (and is told by the panel)
+    };
+
     virtual ~CommandSink() = default;
-    virtual bool send(const QByteArray& frame) = 0;
+    virtual Outcome put(const QByteArray& frame) = 0;
+
+    // True when the frame went out or is kept to go out: a command that gets false must not go
+    // on as if it had.
+    bool send(const QByteArray& frame) { return put(frame) != Outcome::Refused; }
 };

@@ -4,15 +4,18 @@
 #include "link/pump_events.h"
 
 class PumpLink;
+class StopKeeper;
 
-// One origin's commands onto the line, so that every frame written says who asked for it. What a
-// refused write means to the operator is the panel's to tell: the link reports it.
+// One origin's commands onto the line, so that every frame written says who asked for it. Its
+// stops go through the stop keeper, so that none is lost to a line that is down. What a refused
+// write means to the operator is the panel's to tell: the link reports it.
 class CommandWriter final : public CommandSink {
 public:
-    CommandWriter(PumpLink& link, pump::Origin origin);
-    bool send(const QByteArray& frame) override;
+    CommandWriter(PumpLink& link, StopKeeper& stops, pump::Origin origin);
+    Outcome put(const QByteArray& frame) override;
 
 private:
     PumpLink& m_link;
+    StopKeeper& m_stops;
     pump::Origin m_origin;
 };

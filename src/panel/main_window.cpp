@@ -7,16 +7,18 @@
 #include "alarms/alarm_window.h"
 #include "alarms/pump_alarms.h"
 #include "artwork/artwork.h"
+#include "events/pump_run_state.h"
+#include "events/pumped_volume.h"
 #include "chart/trend_chart.h"
 #include "history/history_model.h"
 #include "history/history_window.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "journal/run_log.h"
-#include "link/automatic_stop.h"
 #include "link/command_writer.h"
 #include "link/port_connection.h"
 #include "link/pump_link.h"
+#include "link/stop_keeper.h"
 #include "panel/about_window.h"
 #include "app/program.h"
 #include "program/program_clock.h"
@@ -24,12 +26,12 @@
 #include "program/program_runner.h"
 #include "program/program_texts.h"
 #include "program/program_window.h"
-#include "program/pumped_volume.h"
 #include "panel/key_button.h"
 #include "panel/keypad.h"
 #include "panel/menus.h"
 #include "panel/operator_messages.h"
 #include "panel/port_prompt.h"
+#include "panel/quit_trace.h"
 #include "panel/run_stop.h"
 #include "panel/setpoint_prompts.h"
 #include "panel/status_fields.h"
@@ -39,6 +41,7 @@
 #include "platform/qt_dialogs.h"
 #include "platform/serial_port.h"
 #include "platform/settings_file.h"
+#include "platform/text_rules.h"
 #include "platform/twips.h"
 #include "records/record_file.h"
 #include "records/record_viewer.h"
@@ -52,6 +55,7 @@
 #include "remote/remote_commands.h"
 #include "remote/status_source.h"
 #include "runtimer/run_timer.h"
+#include "runtimer/timed_run_restart.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -120,25 +124,27 @@ void MainWindow::makeHandlers()
     m_pumpLink = new PumpLink(*m_serialPort, portIdentity, this);
     m_portConnection = new PortConnection(*m_pumpLink, *m_pollTimer, this);
     m_messages = new OperatorMessages(m_dialogs, this);
-    const auto writer = [this](pump::Origin origin) { return std::make_unique<CommandWriter>(*m_pumpLink, origin); };
+    m_stopKeeper = new StopKeeper(*m_pumpLink, this);
+    m_runState = new PumpRunState(this);
+    const auto writer = [this](pump::Origin origin) {
+        return std::make_unique<CommandWriter>(*m_pumpLink, *m_stopKeeper, origin);
+    };
     m_keypadWriter = writer(pump::Origin::Keypad);
     m_promptWriter = writer(pump::Origin::Prompt);
     m_runStopWriter = writer(pump::Origin::RunStop);
     m_timedRunWriter = writer(pump::Origin::TimedRun);
     m_programWriter = writer(pump::Origin::Program);
-    m_automaticStop = new AutomaticStop(*m_pumpLink, pump::Origin::AutoStop, this);
+    m_autoStopWriter = writer(pump::Origin::AutoStop);
+    m_remoteWriter = writer(pump::Origin::Remote);
     m_alarms = new PumpAlarms(this);
     m_programClock = std::make_unique<SteadyClock>();
     m_pumpedVolume = std::make_unique<PumpedVolume>();
-    // The program's stops are kept for the line's return like every automatic one, under the
-    // program's own origin, so that one written late is not taken for another's stop.
-    m_programStop = new AutomaticStop(*m_pumpLink, pump::Origin::Program, this);
-    m_programRunner = new ProgramRunner(
-        *m_programClock, *m_programWriter, *m_programStop, [this] { return qint64(m_pumpSelection.Set_Pump_NO); },
-        [volume = m_pumpedVolume.get()] { return volume->confirmedFlow(); }, this);
+    const auto pumpNumber = [this] { return qint64(m_pumpSelection.Set_Pump_NO); };
+    m_programRunner = new ProgramRunner(*m_programClock, *m_programWriter, pumpNumber,
+                                        [volume = m_pumpedVolume.get()] { return volume->lastReportedFlow(); }, this);
     m_programListener = std::make_unique<ProgramListener>(*m_programRunner);
-    m_statusSource = std::make_unique<StatusSource>(QString::fromLatin1(::program::kVersion), *m_alarms, *m_programRunner);
-    m_remoteWriter = std::make_unique<CommandWriter>(*m_pumpLink, pump::Origin::Remote);
+    m_statusSource = std::make_unique<StatusSource>(QString::fromLatin1(::program::kVersion), *m_alarms,
+                                                    *m_programRunner, *m_runState);
     // The run timer is made below: asked through the window when a command comes.
     m_remoteCommands = std::make_unique<RemoteCommands>(*m_remoteWriter, m_alarms->list(), *m_programRunner,
                                                         [this] { return m_runTimer->isOn(); });
@@ -155,7 +161,12 @@ void MainWindow::makeHandlers()
     m_setpointPrompts = std::make_unique<SetpointPrompts>(m_pumpSelection, *m_promptWriter, m_dialogs);
     const QList<QLabel*>& clock = m_controls.runClock;
     m_runTimer = new RunTimer(*m_runClockTimer, {*clock[0], *clock[1], *clock[2], *clock[3], *clock[4], *clock[5]},
-                              *m_timedRunWriter, *m_automaticStop, m_dialogs, this);
+                              *m_timedRunWriter, *m_autoStopWriter, m_dialogs, this);
+    m_timedRunRestart = std::make_unique<TimedRunRestart>(
+        *m_runTimer, *m_timedRunWriter, pumpNumber, [alarms = m_alarms](frames::Code code) -> std::optional<double> {
+            const std::optional<QString> shown = alarms->reported(code);
+            return shown ? textrules::toNumber(*shown) : std::nullopt;
+        });
     m_recordFile = std::make_unique<RecordFile>(defaultRecordPath(), m_savelist, m_dialogs);
     // Below the surface, which keeps its size and its controls' places.
     m_statusFields = std::make_unique<StatusFields>(*statusBar());
@@ -170,6 +181,7 @@ void MainWindow::wireLink()
     // Listeners hear a reply in this order: the labels change before the chart takes its
     // sample, and the record list takes the value the label shows.
     // The alarms judge a reply first, so that the labels show it confirmed at once.
+    // The timed run's restart after the program's: they never run together.
     connect(link, &PumpLink::replyApplied, this, [this](const pump::Reply& reply) {
         m_alarms->replyApplied(reply);
         m_valueLabels->replyApplied(reply);
@@ -177,9 +189,12 @@ void MainWindow::wireLink()
         m_trendChart->replyApplied(reply);
         m_pumpedVolume->replyApplied(reply);
         m_programListener->replyApplied(reply);
+        m_timedRunRestart->replyApplied(reply);
         m_statusSource->replyApplied(reply);
     });
+    // The run state first: whoever shows the pump's state hears it settled.
     connect(link, &PumpLink::lineChanged, this, [this](const pump::LineEvent& event) {
+        m_runState->lineChanged(event);
         m_valueLabels->lineChanged(event);
         // Switched on by the first port opened, and never off again.
         if (event.state == pump::LineState::Opened)
@@ -187,26 +202,29 @@ void MainWindow::wireLink()
         m_messages->lineChanged(event);
         m_statusFields->lineChanged(event);
         m_alarms->lineChanged(event);
+        m_pumpedVolume->lineChanged(event);
         m_programListener->lineChanged(event);
+        m_timedRunRestart->lineChanged(event);
+        judgeRunAfterReturn(event);
         m_statusSource->lineChanged(event);
     });
     connect(link, &PumpLink::frameWritten, this, [this](const pump::Written& written) {
-        m_statusFields->frameWritten(written);
+        m_runState->frameWritten(written);
         m_alarms->frameWritten(written);
         m_pumpedVolume->frameWritten(written);
         m_programListener->frameWritten(written);
-        m_statusSource->frameWritten(written);
+    });
+    connect(m_runState, &PumpRunState::changed, this, [this](pump::RunState state, qint64 atMs) {
+        m_statusFields->runStateChanged(state);
+        m_alarms->runStateChanged(state, atMs);
     });
     connect(m_alarms, &PumpAlarms::confirmationChanged, this, [this] { m_valueLabels->refresh(); });
     // In the tick, before its poll frame: the third poll after a setpoint finds it unconfirmed.
     connect(m_portConnection, &PortConnection::pollDue, this,
             [this] { m_alarms->pollDue(QDateTime::currentMSecsSinceEpoch()); });
-    // stop_pending while either keeps a stop.
-    for (AutomaticStop* stops : {m_automaticStop, m_programStop})
-        connect(stops, &AutomaticStop::pendingChanged, this, [this](bool, qint64 atMs) {
-            m_alarms->stopPending(m_automaticStop->pending() || m_programStop->pending(), atMs);
-        });
-    connect(m_alarms, &PumpAlarms::stopWanted, this, [this] { m_automaticStop->send(frames::kStop); });
+    connect(m_stopKeeper, &StopKeeper::pendingChanged, m_alarms, &PumpAlarms::stopPending);
+    connect(m_stopKeeper, &StopKeeper::keptWhileLost, m_messages, &OperatorMessages::stopKept);
+    connect(m_alarms, &PumpAlarms::stopWanted, this, [this] { m_autoStopWriter->send(frames::kStop); });
     connect(link, &PumpLink::writeRefused, m_messages, &OperatorMessages::writeRefused);
     connect(link, &PumpLink::otherDeviceAtPath, m_messages, &OperatorMessages::otherDeviceAtPath);
     connect(m_portConnection, &PortConnection::refused, m_messages, &OperatorMessages::portRefused);
@@ -217,8 +235,19 @@ void MainWindow::wireLink()
     connect(m_pollTimer, &QTimer::timeout, m_portConnection, &PortConnection::pollTick);
     // Last of the line's listeners: everyone has heard the line is open again, and the journal
     // has its line, before a kept stop goes out as the first frame.
-    connect(link, &PumpLink::lineChanged, m_automaticStop, &AutomaticStop::lineChanged);
-    connect(link, &PumpLink::lineChanged, m_programStop, &AutomaticStop::lineChanged);
+    connect(link, &PumpLink::lineChanged, m_stopKeeper, &StopKeeper::lineChanged);
+}
+
+void MainWindow::judgeRunAfterReturn(const pump::LineEvent& event)
+{
+    const bool answersAgain = event.state == pump::LineState::Opened || event.state == pump::LineState::Back
+                              || event.state == pump::LineState::Fresh;
+    if (!answersAgain || m_runState->state() != pump::RunState::Unknown)
+        return;
+    // A kept stop, a program or a timed run about to say it: no need to ask the operator.
+    if (m_stopKeeper->pending() || m_programRunner->willRunAgain() || m_timedRunRestart->willRunAgain())
+        return;
+    m_alarms->runUnknownOnReturn(event.atMs);
 }
 
 void MainWindow::wireOperatorCommands()
@@ -246,7 +275,10 @@ void MainWindow::wireOperatorCommands()
     SetpointPrompts* prompts = m_setpointPrompts.get();
     connect(m_menus->item("liquid"), &QAction::triggered, this, [prompts] { prompts->flow(); });
     connect(m_menus->item("pressure"), &QAction::triggered, this, [prompts] { prompts->pressure(); });
-    connect(m_menus->item("Pump_NO"), &QAction::triggered, this, [prompts] { prompts->pumpNumber(); });
+    connect(m_menus->item("Pump_NO"), &QAction::triggered, this, [this, prompts] {
+        prompts->pumpNumber();
+        m_statusFields->pumpNumberChanged(m_pumpSelection.Set_Pump_NO);
+    });
 }
 
 void MainWindow::wireRunTimer()
@@ -274,8 +306,11 @@ void MainWindow::wireRecords()
     connect(m_menus->item("history"), &QAction::triggered, this, &MainWindow::showHistory);
     connect(m_menus->item("about"), &QAction::triggered, this,
             [this] { AboutWindow::showFor(this, AboutFacts::ofThisProgram()); });
-    // Exit ends the program at once, without the close step.
-    connect(m_menus->item("end"), &QAction::triggered, this, [] { QCoreApplication::exit(0); });
+    // Exit ends the program at once, without the close step; the journal says so.
+    connect(m_menus->item("end"), &QAction::triggered, this, [this] {
+        m_quitTrace->quit(QByteArrayLiteral("exit"));
+        QCoreApplication::exit(0);
+    });
 }
 
 void MainWindow::wireJournal()
@@ -292,6 +327,7 @@ void MainWindow::wireJournal()
     m_history = new HistoryModel(this);
     connect(m_runLog, &RunLog::entry, m_history, &HistoryModel::add);
     connect(m_journalWriter, &JournalWriter::failed, m_messages, &OperatorMessages::journalFailed);
+    m_quitTrace = std::make_unique<QuitTrace>(*m_runLog, *m_journalWriter, *m_runState, *m_stopKeeper);
 }
 
 void MainWindow::openPort(const QString& answer)
@@ -500,10 +536,23 @@ void MainWindow::popup(const QPoint& globalPosition)
         rightkey->popup(globalPosition);
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
+void MainWindow::closeStep()
 {
     m_portConnection->closeStep();
     if (m_bridge)
         m_bridge->finish();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    closeStep();
+    m_quitTrace->quit(QByteArrayLiteral("close"));
     event->accept();
+}
+
+void MainWindow::endBySignal(const QByteArray& name)
+{
+    closeStep();
+    m_quitTrace->quit(name);
+    QCoreApplication::exit(0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/pump_events.h"
 #include "panel/controls.h"
 #include "panel/pump_selection.h"
 #include "records/record_list.h"
@@ -11,7 +12,6 @@
 class AlarmBeeper;
 class AlarmStatus;
 class AlarmWindow;
-class AutomaticStop;
 class CommandWriter;
 class Dialogs;
 class HistoryModel;
@@ -31,6 +31,8 @@ class ProgramRunner;
 class ProgramWindow;
 class PumpedVolume;
 class PumpAlarms;
+class PumpRunState;
+class QuitTrace;
 struct AlarmSettings;
 class PumpLink;
 class QPrinter;
@@ -46,8 +48,10 @@ class SetpointPrompts;
 class SettingsFile;
 class StatusFields;
 class StatusSource;
+class StopKeeper;
 class Surface;
 class TestPrint;
+class TimedRunRestart;
 class TrendChart;
 class ValueLabels;
 
@@ -74,6 +78,9 @@ public:
     // carried out only when control is allowed. A bridge made before goes first; the transport
     // outlives the bridge.
     void connectBridge(MqttTransport& transport, const QString& name, bool control);
+    // SIGTERM, SIGINT or SIGHUP: the close path (port closed, broker told, journal ended with the
+    // signal's name), then the event loop ends; the pump is left as it is.
+    void endBySignal(const QByteArray& name);
 
 signals:
     // A new connection to the broker, its bridge attached, about to be started, under the
@@ -99,6 +106,9 @@ private:
     void editAlarmSettings();
     void applyAlarmSettings(const AlarmSettings& settings);
     void popup(const QPoint& globalPosition);
+    // The line answers again: whether the operator must say if the pump runs.
+    void judgeRunAfterReturn(const pump::LineEvent& event);
+    void closeStep();
     void print();
     void showRecordViewer();
     void showHistory();
@@ -124,13 +134,18 @@ private:
     PumpSelection m_pumpSelection;
     RecordList m_savelist;
 
+    // Every stop, whoever sends it, so that none is lost to a line that is down.
+    StopKeeper* m_stopKeeper = nullptr;
+    // Whether the pump runs, as far as the panel knows.
+    PumpRunState* m_runState = nullptr;
     // One writer per origin of the frames, so that every frame written says who asked for it.
     std::unique_ptr<CommandWriter> m_keypadWriter;
     std::unique_ptr<CommandWriter> m_promptWriter;
     std::unique_ptr<CommandWriter> m_runStopWriter;
     std::unique_ptr<CommandWriter> m_timedRunWriter;
     std::unique_ptr<CommandWriter> m_programWriter;
-    AutomaticStop* m_automaticStop = nullptr; // the stops the panel sends by itself
+    // The stops the panel sends by itself: the timed run's set time, high pressure.
+    std::unique_ptr<CommandWriter> m_autoStopWriter;
     PumpAlarms* m_alarms = nullptr;
     AlarmStatus* m_alarmStatus = nullptr; // alarmStatus in the status bar
     AlarmBeeper* m_beeper = nullptr;
@@ -139,7 +154,6 @@ private:
     // first shown.
     std::unique_ptr<ProgramClock> m_programClock;
     std::unique_ptr<PumpedVolume> m_pumpedVolume;
-    AutomaticStop* m_programStop = nullptr;
     ProgramRunner* m_programRunner = nullptr;
     std::unique_ptr<ProgramListener> m_programListener;
     ProgramWindow* m_programWindow = nullptr;
@@ -151,6 +165,7 @@ private:
     std::unique_ptr<SetpointPrompts> m_setpointPrompts;
     std::unique_ptr<StatusFields> m_statusFields;
     RunTimer* m_runTimer = nullptr;
+    std::unique_ptr<TimedRunRestart> m_timedRunRestart;
     std::unique_ptr<RecordFile> m_recordFile;
     std::unique_ptr<QPrinter> m_printer; // made for the first print
     std::unique_ptr<TestPrint> m_testPrint;
@@ -163,6 +178,7 @@ private:
     // first chosen.
     HistoryModel* m_history = nullptr;
     HistoryWindow* m_historyWindow = nullptr;
+    std::unique_ptr<QuitTrace> m_quitTrace;
 
     // The lab's broker: this run's command-line choices (until the network dialog replaces them),
     // the client and its status field while a URL is configured, and the bridge on it: what the

@@ -36,14 +36,40 @@ void OperatorMessages::portRefused(const pump::PortRefusal& refusal)
 
 void OperatorMessages::lineChanged(const pump::LineEvent& event)
 {
+    if (event.state == pump::LineState::Opened || event.state == pump::LineState::Back) {
+        m_lossUntold = false;
+        closeNews();
+        return;
+    }
+    if (event.state != pump::LineState::Lost)
+        return;
+    ++m_losses;
+    m_keptTold = false;
     // A line the port command gave up is told by the command's refusal alone.
-    if (event.state != pump::LineState::Lost || event.cause == pump::Cause::PortCommand)
+    if (event.cause == pump::Cause::PortCommand)
         return;
     m_lossUntold = true;
-    QMetaObject::invokeMethod(this, [this, text = QStringLiteral("串口连接中断：%1 %2").arg(event.device, event.reason)] {
+    QMetaObject::invokeMethod(this, [this, loss = m_losses, text = QStringLiteral("串口连接中断：%1 %2").arg(event.device, event.reason)] {
+        if (loss != m_losses || !m_lossUntold)
+            return;
         m_lossUntold = false;
-        m_dialogs.message(text, kLineTitle);
+        m_lossNotice = m_dialogs.notice(text, kLineTitle);
     }, Qt::QueuedConnection);
+}
+
+void OperatorMessages::stopKept(pump::Origin origin)
+{
+    if (!pump::isOperators(origin) || m_keptTold)
+        return;
+    m_keptTold = true;
+    m_keptNotice = m_dialogs.notice(QStringLiteral("串口断开：停止命令已保留，恢复后首先发送"), kLineTitle);
+}
+
+void OperatorMessages::closeNews()
+{
+    for (std::optional<int>* notice : {&m_lossNotice, &m_keptNotice})
+        if (const std::optional<int> id = std::exchange(*notice, std::nullopt))
+            m_dialogs.closeNotice(*id);
 }
 
 void OperatorMessages::writeRefused(const pump::Refused& refused)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class Dialogs;
 
@@ -11,7 +12,8 @@ class Dialogs;
 // this decides what becomes a message box: the refusal of the operator's own command (a port that
 // does not open, a frame that found no line open), and the few things that happen by themselves
 // but need the operator at once (the line lost, another device on its path, a journal that
-// cannot be written), each told once.
+// cannot be written), each told once. The boxes that tell a loss and a stop kept for its end
+// close by themselves when the line is back: they tell no more news.
 class OperatorMessages : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +22,8 @@ public:
     void portRefused(const pump::PortRefusal& refusal);
     void lineChanged(const pump::LineEvent& event);
     void writeRefused(const pump::Refused& refused);
+    // A stop kept while the line is lost: the operator's own is told once a loss.
+    void stopKept(pump::Origin origin);
     void otherDeviceAtPath(const QString& device);
     void journalFailed(const QString& reason);
     // A value of [alarms] in the settings file that broke its rule ("high_percent=300"), at start-up.
@@ -40,7 +44,15 @@ private:
     // port's own signal, nor inside a reply that could not be kept.
     void tellLater(const QString& text, const QString& title);
 
+    void closeNews();
+
     Dialogs& m_dialogs;
     // From a loss until its box is up: a command refused in between needs no box of its own.
     bool m_lossUntold = false;
+    // The boxes that tell a loss and a kept stop, open until the line is back.
+    std::optional<int> m_lossNotice;
+    std::optional<int> m_keptNotice;
+    bool m_keptTold = false; // this loss
+    // Counts losses, so that a loss box still queued when its line came back stays untold.
+    int m_losses = 0;
 };

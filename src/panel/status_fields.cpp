@@ -1,7 +1,5 @@
 #include "panel/status_fields.h"
 
-#include "link/frames.h"
-
 #include <QLabel>
 #include <QStatusBar>
 
@@ -19,8 +17,10 @@ QLabel* field(QStatusBar& bar, const char* name, const QString& text)
 
 StatusFields::StatusFields(QStatusBar& bar)
     : m_lineStatus(field(bar, "lineStatus", QStringLiteral("未打开")))
-    , m_pumpStatus(field(bar, "pumpStatus", QStringLiteral("泵：—")))
+    , m_pumpStatus(field(bar, "pumpStatus", pump::runStateText(pump::RunState::Never)))
+    , m_pumpNumberStatus(field(bar, "pumpNumberStatus", QString()))
 {
+    m_pumpNumberStatus->hide();
 }
 
 void StatusFields::lineChanged(const pump::LineEvent& event)
@@ -40,10 +40,13 @@ void StatusFields::lineChanged(const pump::LineEvent& event)
     }
 }
 
-void StatusFields::frameWritten(const pump::Written& written)
+void StatusFields::runStateChanged(pump::RunState state)
 {
-    if (written.frame == frames::kRun)
-        m_pumpStatus->setText(QStringLiteral("泵：运行"));
-    else if (written.frame == frames::kStop)
-        m_pumpStatus->setText(QStringLiteral("泵：停止"));
+    m_pumpStatus->setText(pump::runStateText(state));
+}
+
+void StatusFields::pumpNumberChanged(int number)
+{
+    m_pumpNumberStatus->setText(QStringLiteral("泵号 %1").arg(number, 2, 10, QLatin1Char('0')));
+    m_pumpNumberStatus->setVisible(number != 0);
 }

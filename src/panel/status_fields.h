@@ -1,21 +1,24 @@
 #pragma once
 
+#include "events/run_state.h"
 #include "link/pump_events.h"
 
 class QLabel;
 class QStatusBar;
 
-// The status bar's account of the line and the pump: which device and how it answers, and
-// whether the pump was last told to run or to stop, by anyone.
+// The status bar's account of the line and the pump: which device and how it answers, whether
+// the pump runs as far as the panel knows, and which pump keyed setpoints address.
 class StatusFields {
 public:
-    // Adds lineStatus and pumpStatus to the bar, in this order.
+    // Adds lineStatus, pumpStatus and pumpNumberStatus (hidden while the number is 0), in this order.
     explicit StatusFields(QStatusBar& bar);
 
     void lineChanged(const pump::LineEvent& event);
-    void frameWritten(const pump::Written& written);
+    void runStateChanged(pump::RunState state);
+    void pumpNumberChanged(int number);
 
 private:
     QLabel* m_lineStatus;
     QLabel* m_pumpStatus;
+    QLabel* m_pumpNumberStatus;
 };

@@ -17,6 +17,11 @@ public:
     // A modal message box with an OK button only and no icon.
     virtual void message(const QString& text, const QString& title) = 0;
 
+    // The same box for news that may end by itself: shown without waiting, it stays until OK or
+    // until closeNotice. The id names it for closeNotice; a box already closed is no matter.
+    virtual int notice(const QString& text, const QString& title) = 0;
+    virtual void closeNotice(int id) = 0;
+
     // The modal print dialog for this printer; false on Cancel.
     virtual bool choosePrinter(QPrinter& printer) = 0;
 

@@ -43,6 +43,27 @@ void QtDialogs::message(const QString& text, const QString& title)
     box.exec();
 }
 
+int QtDialogs::notice(const QString& text, const QString& title)
+{
+    auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, m_parent);
+    box->setObjectName(QStringLiteral("messageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // As modal as message(), but the caller goes on: the box may be closed from code.
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    // Boxes the operator closed leave their names behind; forget those.
+    m_notices.removeIf([](const auto& entry) { return entry.value().isNull(); });
+    const int id = ++m_lastNotice;
+    m_notices.insert(id, box);
+    return id;
+}
+
+void QtDialogs::closeNotice(int id)
+{
+    if (QMessageBox* box = m_notices.take(id))
+        box->close();
+}
+
 bool QtDialogs::choosePrinter(QPrinter& printer)
 {
     QPrintDialog dialog(&printer, m_parent);

@@ -2,6 +2,10 @@
 
 #include "platform/dialogs.h"
 
+#include <QHash>
+#include <QMessageBox>
+#include <QPointer>
+
 class QWidget;
 
 // Qt's input dialog, message box, print dialog and file choosers, modal over the given window.
@@ -12,6 +16,8 @@ public:
     std::optional<QString> prompt(const QString& text, const QString& title,
                                   const QString& defaultAnswer) override;
     void message(const QString& text, const QString& title) override;
+    int notice(const QString& text, const QString& title) override;
+    void closeNotice(int id) override;
     bool choosePrinter(QPrinter& printer) override;
     std::optional<QString> openFileName(const QString& title, const QString& path,
                                         const QString& filter) override;
@@ -20,4 +26,6 @@ public:
 
 private:
     QWidget* m_parent;
+    QHash<int, QPointer<QMessageBox>> m_notices;
+    int m_lastNotice = 0;
 };

@@ -37,15 +37,13 @@ std::optional<frames::Code> setpointOf(AlarmKind kind)
 
 } // namespace
 
-ProgramRunner::ProgramRunner(ProgramClock& clock, CommandSink& sink, CommandSink& stops,
-                             std::function<qint64()> pumpNumber,
-                             std::function<std::optional<double>()> confirmedFlow, QObject* parent)
+ProgramRunner::ProgramRunner(ProgramClock& clock, CommandSink& sink, std::function<qint64()> pumpNumber,
+                             std::function<std::optional<double>()> reportedFlow, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
     , m_sink(sink)
-    , m_stops(stops)
     , m_pumpNumber(std::move(pumpNumber))
-    , m_confirmedFlow(std::move(confirmedFlow))
+    , m_reportedFlow(std::move(reportedFlow))
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -81,7 +79,7 @@ bool ProgramRunner::start(const program::Program& program, const QString& name)
     if (outcome.all)
         tick();
     else
-        holdFor(m_lineHold, program::kHoldLost);
+        holdForLine(program::kHoldLost);
     notifyIfChanged(before);
     return true;
 }
@@ -95,7 +93,7 @@ void ProgramRunner::pause()
     m_runWanted = false;
     stopClock(std::nullopt);
     announce(program::Change::Pause);
-    send(m_stops, frames::kStop);
+    send(frames::kStop);
     notifyIfChanged(before);
 }
 
@@ -119,21 +117,21 @@ void ProgramRunner::stop(program::StopCause cause)
     const Shown before = shown();
     end();
     announce(program::Change::Stop, 0, causeText(program::stopCauseName(cause)));
-    send(m_stops, frames::kStop);
+    send(frames::kStop);
     notifyIfChanged(before);
 }
 
 void ProgramRunner::lineLost()
 {
     const Shown before = shown();
-    holdFor(m_lineHold, program::kHoldLost);
+    holdForLine(program::kHoldLost);
     notifyIfChanged(before);
 }
 
 void ProgramRunner::lineStale()
 {
     const Shown before = shown();
-    holdFor(m_lineHold, program::kHoldStale);
+    holdForLine(program::kHoldStale);
     notifyIfChanged(before);
 }
 
@@ -222,7 +220,7 @@ double ProgramRunner::startFlow() const
 {
     if (m_active)
         return m_startFlow;
-    return m_confirmedFlow ? m_confirmedFlow().value_or(0.0) : 0.0;
+    return m_reportedFlow ? m_reportedFlow().value_or(0.0) : 0.0;
 }
 
 qint64 ProgramRunner::epochNowMs() const
@@ -251,7 +249,7 @@ ProgramRunner::Outcome ProgramRunner::writeSetpoints()
         return {outcome.written, false};
     ++outcome.written;
     if (m_runWanted) {
-        if (!send(m_sink, frames::kRun))
+        if (!send(frames::kRun))
             return {outcome.written, false};
         m_runWanted = false;
         ++outcome.written;
@@ -278,16 +276,16 @@ bool ProgramRunner::writePressure(double pressure)
 
 bool ProgramRunner::write(const QByteArray& frame, frames::Code code)
 {
-    if (!send(m_sink, frame))
+    if (!send(frame))
         return false;
     (code == frames::Code::SetFlow ? m_flowIsOurs : m_pressureIsOurs) = true;
     return true;
 }
 
-bool ProgramRunner::send(CommandSink& sink, const QByteArray& frame)
+bool ProgramRunner::send(const QByteArray& frame)
 {
     const QScopedValueRollback writing(m_writing, true);
-    return sink.send(frame);
+    return m_sink.send(frame);
 }
 
 // Everything planned up to program time t, in order: step ends and starts, then the ramp's
@@ -315,25 +313,25 @@ void ProgramRunner::beginStep(qsizetype index)
     m_step = index;
     announce(program::Change::Step, int(index + 1), program::stepLine(step));
     if (step.pressure && textrules::pattern00_0(*step.pressure) != m_pressureText && !writePressure(*step.pressure)) {
-        holdFor(m_lineHold, program::kHoldLost);
+        holdForLine(program::kHoldLost);
         return;
     }
     const double flow = step.mode == program::Mode::Step ? step.flow : m_program.step(index - 1).flow;
     if (flowText(flow) != m_flowText && !writeFlow(flow))
-        holdFor(m_lineHold, program::kHoldLost);
+        holdForLine(program::kHoldLost);
 }
 
 void ProgramRunner::finish()
 {
     const program::Step& last = m_program.step(m_program.size() - 1);
     if (flowText(last.flow) != m_flowText && last.mode == program::Mode::Ramp && !writeFlow(last.flow)) {
-        holdFor(m_lineHold, program::kHoldLost);
+        holdForLine(program::kHoldLost);
         return;
     }
     end();
     announce(program::Change::Finished);
     if (!m_keepRunning)
-        send(m_stops, frames::kStop);
+        send(frames::kStop);
 }
 
 void ProgramRunner::writeRamp(qint64 t)
@@ -342,7 +340,7 @@ void ProgramRunner::writeRamp(qint64 t)
         return;
     const double flow = m_program.flowIn(m_step, t, m_startFlow);
     if (flowText(flow) != m_flowText && !writeFlow(flow))
-        holdFor(m_lineHold, program::kHoldLost);
+        holdForLine(program::kHoldLost);
 }
 
 // The next instant at which something is planned: the step's end, or within a ramp the first
@@ -385,6 +383,17 @@ void ProgramRunner::holdFor(bool& flag, std::string_view cause)
         return;
     flag = true;
     stopClock(cause);
+}
+
+// Whether the pump still runs after a loss nobody knows: unless paused, the program writes its run
+// frame again with the setpoints when it goes on.
+void ProgramRunner::holdForLine(std::string_view cause)
+{
+    if (!m_active)
+        return;
+    if (!m_paused)
+        m_runWanted = true;
+    holdFor(m_lineHold, cause);
 }
 
 void ProgramRunner::stopClock(std::optional<std::string_view> holdCause)

@@ -28,12 +28,11 @@ public:
     // The longest the timer sleeps before it looks again.
     static constexpr qint64 kLongestWaitMs = 60'000;
 
-    // sink writes the setpoints and the run frame; stops every stop frame, so that one the line
-    // cannot take now is kept for its return (the automatic stop). pumpNumber is the number
-    // setpoint frames address; confirmedFlow the flow the pump last confirmed, where a first
-    // ramp starts.
-    ProgramRunner(ProgramClock& clock, CommandSink& sink, CommandSink& stops, std::function<qint64()> pumpNumber,
-                  std::function<std::optional<double>()> confirmedFlow, QObject* parent = nullptr);
+    // sink writes the setpoints, the run frame and the stops (a stop the line cannot take now is
+    // kept for its return). pumpNumber is the number setpoint frames address; reportedFlow the set
+    // flow the pump last reported, where a first ramp starts.
+    ProgramRunner(ProgramClock& clock, CommandSink& sink, std::function<qint64()> pumpNumber,
+                  std::function<std::optional<double>()> reportedFlow, QObject* parent = nullptr);
 
     // The operator's commands. start writes the first step's pressure limit (when it gives one),
     // flow and run; false when nothing went out (the refusal is told by the link's listeners) or
@@ -50,7 +49,8 @@ public:
     void setKeepRunning(bool keep) { m_keepRunning = keep; }
 
     // What happened on the line. lost and stale hold; the first reply after the line is opened,
-    // back or fresh goes on by itself, first writing the current setpoints.
+    // back or fresh goes on by itself, first writing the current setpoints and, unless paused, the
+    // run frame: the pump may have been restarted meanwhile, and a restarted pump stands still.
     void lineLost();
     void lineStale();
     void replyAfterLineBack();
@@ -67,6 +67,8 @@ public:
     State state() const;
     bool isRunning() const { return m_active; }
     bool canResume() const { return m_active && !m_lineHold && (m_alarmHold || m_paused); }
+    // The run frame is owed and goes out by itself once the line answers.
+    bool willRunAgain() const { return m_active && m_runWanted && !m_paused && !m_alarmHold; }
     const program::Program& program() const { return m_program; }
     // 0-based; the step in force, or the last one after the end.
     qsizetype stepIndex() const { return m_step; }
@@ -97,7 +99,7 @@ private:
     Outcome writeSetpoints();
     bool writeFlow(double flow);
     bool writePressure(double pressure);
-    bool send(CommandSink& sink, const QByteArray& frame);
+    bool send(const QByteArray& frame);
     bool write(const QByteArray& frame, frames::Code code);
 
     void catchUp(qint64 t);
@@ -108,6 +110,7 @@ private:
     void arm();
 
     void holdFor(bool& flag, std::string_view cause);
+    void holdForLine(std::string_view cause);
     void stopClock(std::optional<std::string_view> holdCause);
     bool goOn();
     void end();
@@ -125,9 +128,8 @@ private:
 
     ProgramClock& m_clock;
     CommandSink& m_sink;
-    CommandSink& m_stops;
     std::function<qint64()> m_pumpNumber;
-    std::function<std::optional<double>()> m_confirmedFlow;
+    std::function<std::optional<double>()> m_reportedFlow;
     QTimer m_timer;
 
     program::Program m_program;

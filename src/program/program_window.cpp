@@ -1,11 +1,11 @@
 #include "program/program_window.h"
 
+#include "events/pumped_volume.h"
 #include "platform/dialogs.h"
 #include "program/program_file.h"
 #include "program/program_preview.h"
 #include "program/program_runner.h"
 #include "program/program_texts.h"
-#include "program/pumped_volume.h"
 #include "program/step_table.h"
 
 #include <QCheckBox>
@@ -226,6 +226,7 @@ void ProgramWindow::runnerHappened(const program::Event& event)
         m_preview->showProgram(m_runner.program(), m_runner.startFlow());
     } else if (event.change == program::Change::Stop || event.change == program::Change::Finished) {
         m_endedAtMs = event.atMs;
+        m_stopped = event.change == program::Change::Stop;
     }
 }
 
@@ -254,8 +255,9 @@ void ProgramWindow::showProgress()
     const State state = m_runner.state();
     if (state == State::Idle) {
         m_preview->setNow(std::nullopt);
-        m_progress->setText(m_endedAtMs ? QStringLiteral("程序已结束　已泵出 %1 ml")
-                                              .arg(volumeText(m_volume.millilitres(m_runner.startedAtMs(), *m_endedAtMs)))
+        const QString ended = m_stopped ? QStringLiteral("程序已停止") : QStringLiteral("程序已结束");
+        m_progress->setText(m_endedAtMs ? QStringLiteral("%1　已泵出 %2 ml")
+                                              .arg(ended, volumeText(m_volume.millilitres(m_runner.startedAtMs(), *m_endedAtMs)))
                                         : QString());
         return;
     }

@@ -70,4 +70,5 @@ private:
     bool m_edited = false; // the table differs from m_path's contents
     QString m_folder;
     std::optional<qint64> m_endedAtMs;
+    bool m_stopped = false; // ended by a stop, not after its last step
 };

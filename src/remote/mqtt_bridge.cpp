@@ -147,8 +147,8 @@ QByteArray MqttBridge::answer(const QByteArray& payload, bool retained)
 QByteArray MqttBridge::carryOut(const remote::Command& command)
 {
     emit accepted(command.name, command.value, idText(command.id), QDateTime::currentMSecsSinceEpoch());
-    const std::optional<QString> error = m_panel.carryOut(command);
-    return error ? remote::errorReply(command.id, *error) : remote::okReply(command.id);
+    const remote::Outcome outcome = m_panel.carryOut(command);
+    return outcome.error ? remote::errorReply(command.id, *outcome.error) : remote::okReply(command.id, outcome.kept);
 }
 
 void MqttBridge::reply(const QByteArray& payload)

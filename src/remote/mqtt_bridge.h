@@ -27,8 +27,8 @@ public:
     // What the bridge reads and does, handed in by the panel.
     struct Panel {
         std::function<RemoteStatus()> status;
-        // Carries out a checked command; the reply's error, nothing when done (its frames written).
-        std::function<std::optional<QString>(const remote::Command&)> carryOut;
+        // Carries out a checked command: the reply's error, or done (its frames written or kept).
+        std::function<remote::Outcome(const remote::Command&)> carryOut;
     };
 
     // control: whether commands are carried out at all. nowMs: the clock of the command gate.

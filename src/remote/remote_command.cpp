@@ -159,10 +159,12 @@ Checked readCommand(const QJsonObject& object)
     return command;
 }
 
-QByteArray okReply(const QJsonValue& id)
+QByteArray okReply(const QJsonValue& id, bool kept)
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("ok"), true}})
-        .toJson(QJsonDocument::Compact);
+    QJsonObject reply{{QStringLiteral("id"), id}, {QStringLiteral("ok"), true}};
+    if (kept)
+        reply.insert(QStringLiteral("kept"), true);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }
 
 QByteArray errorReply(const QJsonValue& id, const QString& error)

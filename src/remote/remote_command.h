@@ -41,8 +41,15 @@ QJsonValue idOf(const QJsonObject& object);
 // The command the object holds, checked whole.
 Checked readCommand(const QJsonObject& object);
 
-// The reply topic's payloads.
-QByteArray okReply(const QJsonValue& id);
+// What became of a command carried out: an error, or done (written, or a stop kept for the
+// line's return).
+struct Outcome {
+    std::optional<QString> error;
+    bool kept = false;
+};
+
+// The reply topic's payloads. kept: a stop the line could not take, written first when it is back.
+QByteArray okReply(const QJsonValue& id, bool kept = false);
 QByteArray errorReply(const QJsonValue& id, const QString& error);
 
 } // namespace remote

@@ -37,32 +37,37 @@ RemoteCommands::Outcome RemoteCommands::carryOut(const remote::Command& command)
         return send(frames::setpoint(command.pump, frames::Code::SetPressure, *command.value));
     case CommandKind::AckAlarms:
         m_alarms.acknowledgeAll(QDateTime::currentMSecsSinceEpoch());
-        return std::nullopt;
+        return {};
     case CommandKind::ProgramStart: return startProgram(command.program);
     case CommandKind::ProgramStop: return stopProgram();
     }
-    return std::nullopt;
+    return {};
 }
 
 RemoteCommands::Outcome RemoteCommands::send(const QByteArray& frame)
 {
-    return m_sink.send(frame) ? Outcome() : notSent();
+    switch (m_sink.put(frame)) {
+    case CommandSink::Outcome::Written: return {};
+    case CommandSink::Outcome::Kept: return {std::nullopt, true};
+    case CommandSink::Outcome::Refused: break;
+    }
+    return {notSent()};
 }
 
 RemoteCommands::Outcome RemoteCommands::startProgram(const program::Program& program)
 {
     // Like 开始 in the program window: a timed run and a program would both drive the pump.
     if (m_timedRunOn())
-        return program::texts::timedRunOn();
+        return {program::texts::timedRunOn()};
     if (m_programs.isRunning())
-        return QStringLiteral("程序运行中，不能再开始程序");
-    return m_programs.start(program, QStringLiteral("远程命令")) ? Outcome() : notSent();
+        return {QStringLiteral("程序运行中，不能再开始程序")};
+    return m_programs.start(program, QStringLiteral("远程命令")) ? Outcome() : Outcome{notSent()};
 }
 
 RemoteCommands::Outcome RemoteCommands::stopProgram()
 {
     if (!m_programs.isRunning())
-        return QStringLiteral("没有运行中的程序");
+        return {QStringLiteral("没有运行中的程序")};
     m_programs.stop(program::StopCause::Remote);
-    return std::nullopt;
+    return {};
 }

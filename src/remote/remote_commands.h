@@ -12,10 +12,10 @@ class ProgramRunner;
 
 // Carries out a checked remote command on the panel, as the operator's own would be, without
 // message boxes: frames through the remote origin's sink, the alarms acknowledged, a program
-// started or stopped. What it answers is the reply's error; nothing when done.
+// started or stopped. What it answers is the reply's error, or done (a stop perhaps kept).
 class RemoteCommands {
 public:
-    using Outcome = std::optional<QString>;
+    using Outcome = remote::Outcome;
 
     RemoteCommands(CommandSink& sink, AlarmList& alarms, ProgramRunner& programs, std::function<bool()> timedRunOn);
 

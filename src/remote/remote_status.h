@@ -29,7 +29,9 @@ struct RemoteStatus {
     std::optional<double> setFlow;  // ml/min, as the pump last reported it
     std::optional<double> setPressure; // MPa, as the pump last reported it
     bool setpointsConfirmed = false;
-    QString pump = QStringLiteral("unknown"); // run or stop: the last such frame written, by anyone
+    // run, stop, or unknown: before the first run or stop frame, and from a loss that followed a run
+    // frame until run or stop is written again on an answering line.
+    QString pump = QStringLiteral("unknown");
     std::optional<Program> program; // while one runs
     QList<Alarm> alarms;            // active or unacknowledged, newest first
     qint64 eventsDropped = 0;

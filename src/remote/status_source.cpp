@@ -1,6 +1,7 @@
 #include "remote/status_source.h"
 
 #include "alarms/pump_alarms.h"
+#include "events/pump_run_state.h"
 #include "platform/text_rules.h"
 #include "program/program_runner.h"
 
@@ -32,10 +33,12 @@ std::optional<RemoteStatus::Program> programOf(const ProgramRunner& runner)
 
 } // namespace
 
-StatusSource::StatusSource(QString version, PumpAlarms& alarms, const ProgramRunner& programs)
+StatusSource::StatusSource(QString version, PumpAlarms& alarms, const ProgramRunner& programs,
+                           const PumpRunState& runState)
     : m_version(std::move(version))
     , m_alarms(alarms)
     , m_programs(programs)
+    , m_runState(runState)
 {
 }
 
@@ -49,14 +52,6 @@ void StatusSource::lineChanged(const pump::LineEvent& event)
 {
     m_device = event.device;
     m_line = lineName(event.state);
-}
-
-void StatusSource::frameWritten(const pump::Written& written)
-{
-    if (written.frame == frames::kRun)
-        m_pump = QStringLiteral("run");
-    else if (written.frame == frames::kStop)
-        m_pump = QStringLiteral("stop");
 }
 
 RemoteStatus StatusSource::status() const
@@ -78,7 +73,7 @@ RemoteStatus StatusSource::status() const
         return shown && m_alarms.confirmed(code, *shown);
     };
     status.setpointsConfirmed = confirmed(frames::Code::SetFlow) && confirmed(frames::Code::SetPressure);
-    status.pump = m_pump;
+    status.pump = pump::runStateName(m_runState.state());
     status.program = programOf(m_programs);
     for (const Alarm& alarm : m_alarms.list().outstanding()) {
         const std::string_view kind = alarms::kindName(alarm.kind);

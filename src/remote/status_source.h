@@ -5,16 +5,17 @@
 
 class ProgramRunner;
 class PumpAlarms;
+class PumpRunState;
 
-// What the status on the broker tells, gathered: the line and the pump from the link's events
-// (heard here), the setpoints and alarms from the alarms, the program from its runner.
+// What the status on the broker tells, gathered: the line from the link's events (heard here),
+// whether the pump runs from the run state, the setpoints and alarms from the alarms, the program
+// from its runner.
 class StatusSource {
 public:
-    StatusSource(QString version, PumpAlarms& alarms, const ProgramRunner& programs);
+    StatusSource(QString version, PumpAlarms& alarms, const ProgramRunner& programs, const PumpRunState& runState);
 
     void replyApplied(const pump::Reply& reply);
     void lineChanged(const pump::LineEvent& event);
-    void frameWritten(const pump::Written& written);
 
     // The bridge adds the time and the events dropped.
     RemoteStatus status() const;
@@ -23,8 +24,8 @@ private:
     QString m_version;
     PumpAlarms& m_alarms;
     const ProgramRunner& m_programs;
+    const PumpRunState& m_runState;
     QString m_device;
     QString m_line = QStringLiteral("closed");
     std::optional<double> m_pressure;
-    QString m_pump = QStringLiteral("unknown");
 };

@@ -94,6 +94,11 @@ void RunTimer::tick()
     announce(run::Step::Finished, elapsed, QDateTime::currentMSecsSinceEpoch());
 }
 
+bool RunTimer::isCounting() const
+{
+    return m_on && m_clockTimer.isActive();
+}
+
 void RunTimer::showClock(bool shown)
 {
     for (QLabel* label : {&m_clock.lhour, &m_clock.lmin, &m_clock.lsed, &m_clock.Label1, &m_clock.Label2, &m_clock.Label3})

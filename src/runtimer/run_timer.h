@@ -44,6 +44,8 @@ public:
     double timeset() const { return m_timeset; }
     // On from start (or continue) until end or the set time, paused or not.
     bool isOn() const { return m_on; }
+    // On and not paused: the clock counts.
+    bool isCounting() const;
 
 signals:
     void stepped(const run::Event& event);

@@ -20,6 +20,24 @@ void FakeDialogs::message(const QString& text, const QString& title)
     messages.append({text, title, QString()});
 }
 
+int FakeDialogs::notice(const QString& text, const QString& title)
+{
+    message(text, title);
+    const int id = int(messages.size());
+    m_openNotices.insert(id, text);
+    return id;
+}
+
+void FakeDialogs::closeNotice(int id)
+{
+    m_openNotices.remove(id);
+}
+
+QStringList FakeDialogs::openNotices() const
+{
+    return m_openNotices.values();
+}
+
 bool FakeDialogs::choosePrinter(QPrinter& printer)
 {
     ++printDialogs;

@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -26,6 +27,9 @@ public:
     std::optional<QString> prompt(const QString& text, const QString& title,
                                   const QString& defaultAnswer) override;
     void message(const QString& text, const QString& title) override;
+    // Recorded in messages too; the notice stays open until closed.
+    int notice(const QString& text, const QString& title) override;
+    void closeNotice(int id) override;
     bool choosePrinter(QPrinter& printer) override;
     std::optional<QString> openFileName(const QString& title, const QString& path,
                                         const QString& filter) override;
@@ -34,12 +38,15 @@ public:
 
     QList<Shown> prompts;
     QList<Shown> messages;
+    // The notices still open, by the text they show.
+    QStringList openNotices() const;
     int printDialogs = 0;
     QList<Shown> fileDialogs; // the suggested path as defaultAnswer
 
 
 private:
     QList<std::optional<QString>> m_answers;
+    QMap<int, QString> m_openNotices;
     std::optional<int> m_copies;
     QList<std::optional<QString>> m_files;
 

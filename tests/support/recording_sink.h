@@ -8,12 +8,12 @@
 // that is not open (the real writer has told the operator by then).
 class RecordingSink final : public CommandSink {
 public:
-    bool send(const QByteArray& frame) override
+    Outcome put(const QByteArray& frame) override
     {
         if (!open)
-            return false;
+            return Outcome::Refused;
         frames.append(frame);
-        return true;
+        return Outcome::Written;
     }
 
     bool open = true;
