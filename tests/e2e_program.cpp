@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -108,21 +109,39 @@ void E2eProgram::pulledLineHoldsTheProgramAndItGoesOnWhenTheLineIsBack()
     press(*window, "programOpen");
     press(*window, "programStart");
     QTRY_VERIFY_WITH_TIMEOUT(rig.lineStates.contains(pump::LineState::Lost), 6000);
-    // Held for 4 s while the line is away: the second step waits.
-    QTest::qWait(4000);
+    // Held for 4 s while the line is away: the second step waits, and nobody knows whether the
+    // pump runs.
+    QCOMPARE(rig.label("pumpStatus").text(), QStringLiteral("泵：未知"));
+    auto* progress = window->findChild<QLabel*>(QStringLiteral("programProgress"));
+    const auto pumped = [progress] {
+        return progress->text().section(QStringLiteral("已泵出 "), 1).section(QLatin1Char(' '), 0, 0).toDouble();
+    };
+    QTest::qWait(600); // the progress line's next refresh
+    const double atLoss = pumped();
+    QTest::qWait(3400);
+    QCOMPARE(pumped(), atLoss);
+    // A restarted pump: stopped, at flow 0.
     const QString log2 = rig.dir.filePath(QStringLiteral("back.log"));
     PumpSim back;
     QVERIFY(!back.start({"--link", link, "--log", log2}).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(PumpSim::commandsReceived(log2).size() >= 3, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(PumpSim::commandsReceived(log2).size() >= 4, 15000);
 
     const QList<PumpSim::LogEntry> after = PumpSim::commandsReceived(log2);
-    // The current step's setpoints first, then the second step once its held-over time has run.
+    // The current step's setpoints and run first, then the second step once its held-over time
+    // has run.
     QCOMPARE(after[0].frame, QByteArray("Q00P01.2Y"));
     QCOMPARE(after[1].frame, QByteArray("Q00L12.5Y"));
-    QCOMPARE(after[2].frame, QByteArray("Q00L07.5Y"));
+    QCOMPARE(after[2].frame, frames::kRun);
+    QCOMPARE(after[3].frame, QByteArray("Q00L07.5Y"));
+    QCOMPARE(rig.label("pumpStatus").text(), QStringLiteral("泵：运行"));
     // About 4 s of the first step were left when the line went; its clock stood meanwhile.
-    QVERIFY2(after[2].seconds - after[1].seconds > 2.5, qPrintable(QString::number(after[2].seconds - after[1].seconds)));
+    QVERIFY2(after[3].seconds - after[1].seconds > 2.5, qPrintable(QString::number(after[3].seconds - after[1].seconds)));
     QVERIFY(rig.dialogs.messages.size() == 1); // the loss alone
+
+    // The volume counts 12 s of program time and not the hold: 6 s at 12.5 ml/min and 6 s at 7.5,
+    // less the moments before each confirmation.
+    QTRY_VERIFY_WITH_TIMEOUT(progress->text().startsWith(QStringLiteral("程序已结束")), 15000);
+    QVERIFY2(pumped() > 1.6 && pumped() <= 2.0, qPrintable(progress->text()));
 }
 
 QTEST_MAIN(E2eProgram)

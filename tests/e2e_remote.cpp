@@ -76,14 +76,17 @@ void E2eRemote::setFlowReachesThePumpAndTheNextStatusConfirmsIt()
     QCOMPARE(rig.label("LsetF").text(), QStringLiteral("12.5"));
     QVERIFY(rig.dialogs.messages.isEmpty());
 
-    // The pump gone: the status follows, and a command then is told it was not sent, in its reply
-    // alone.
+    // The pump gone: the status follows (nobody knows whether it still runs), a run is told it was
+    // not sent and a stop that it is kept for the line's return, in their replies alone.
     rig.sim.stop(SIGTERM);
     QTRY_COMPARE(statuses(transport).last().value("line"), QJsonValue("lost"));
+    QCOMPARE(statuses(transport).last().value("pump"), QJsonValue("unknown"));
     const qsizetype told = rig.dialogs.messages.size();
-    transport.deliver(kCommand, R"({"id":"s","command":"stop"})");
+    transport.deliver(kCommand, R"({"id":"r2","command":"run"})");
     QCOMPARE(replies(transport).last(),
-             QJsonDocument::fromJson(R"({"id":"s","ok":false,"error":"串口未打开，命令未发送"})").object());
+             QJsonDocument::fromJson(R"({"id":"r2","ok":false,"error":"串口未打开，命令未发送"})").object());
+    transport.deliver(kCommand, R"({"id":"s","command":"stop"})");
+    QCOMPARE(replies(transport).last(), QJsonDocument::fromJson(R"({"id":"s","ok":true,"kept":true})").object());
     QTest::qWait(200);
     QCOMPARE(rig.dialogs.messages.size(), told);
 }

@@ -2,6 +2,7 @@
 #include "panel/main_window.h"
 #include "platform/picture_box.h"
 #include "platform/serial_port.h"
+#include "platform/stop_signals.h"
 #include "support/fake_dialogs.h"
 #include "support/menu_bar.h"
 #include "support/pty_pair.h"
@@ -11,8 +12,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -39,6 +43,8 @@ private slots:
     void portCommandFromTheMenuPollsAndShowsReplies();
     void rightButtonPopupOnlyOnTheSurfaceOnceThePortIsOpen();
     void closingTheWindowClosesThePort();
+    void statusBarNamesThePumpKeyedSetpointsAddress();
+    void stopSignalsAreHeardWhileAModalBoxWaits();
 };
 
 void TestMainWindow::startsInThePortClosedState()
@@ -196,6 +202,41 @@ void TestMainWindow::closingTheWindowClosesThePort()
     MainWindow unopened(&dialogs);
     unopened.show();
     QVERIFY(unopened.close());
+}
+
+void TestMainWindow::statusBarNamesThePumpKeyedSetpointsAddress()
+{
+    PtyPair pty;
+    FakeDialogs dialogs;
+    MainWindow window(&dialogs);
+    window.show();
+    dialogs.answer(pty.device());
+    barEntry(window, "Communication")->trigger();
+    auto* field = child<QLabel>(window, "pumpNumberStatus");
+    QVERIFY(field->isHidden());
+    for (const auto& [answer, shown] : {std::pair{"7", "泵号 07"}, std::pair{"42", "泵号 42"}, std::pair{"abc", "泵号 42"}}) {
+        dialogs.answer(QString::fromLatin1(answer));
+        child<QAction>(window, "Pump_NO")->trigger();
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->text(), QString::fromUtf8(shown));
+    }
+    dialogs.answer(QStringLiteral("0"));
+    child<QAction>(window, "Pump_NO")->trigger();
+    QVERIFY(field->isHidden());
+}
+
+void TestMainWindow::stopSignalsAreHeardWhileAModalBoxWaits()
+{
+    StopSignals stopSignals;
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("通信错误"), QStringLiteral("…"), QMessageBox::Ok);
+    QByteArray heard;
+    QObject::connect(&stopSignals, &StopSignals::received, &box, [&](const QByteArray& name) {
+        heard = name;
+        box.done(0);
+    });
+    QTimer::singleShot(50, [] { std::raise(SIGTERM); });
+    box.exec();
+    QCOMPARE(heard, QByteArray("SIGTERM"));
 }
 
 QTEST_MAIN(TestMainWindow)
