@@ -1,11 +1,13 @@
 // What the panel claims of the pump across a loss, end to end: the real window (or the real
 // binary) against the simulated pump, killed and started again on its link as the README says.
+#include "journal/journal_reader.h"
 #include "link/frames.h"
 #include "support/journal_file.h"
 #include "support/test_home.h"
 #include "support/window_rig.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QProcess>
 #include <QtTest>
 
@@ -55,6 +57,7 @@ private slots:
     void signalsEndThePanelWithATrace_data();
     void signalsEndThePanelWithATrace();
     void exitAndCloseEndTheJournal();
+    void nextStartTellsWhatTheLastSessionLeftRunning();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -204,6 +207,48 @@ void E2eRunAfterLoss::exitAndCloseEndTheJournal()
         rig.window.close();
         QVERIFY(readJournal(m_home->data()).isEmpty());
     }
+}
+
+void E2eRunAfterLoss::nextStartTellsWhatTheLastSessionLeftRunning()
+{
+    {
+        // Gone without a word while the pump ran, as a killed panel goes: no quit line.
+        WindowRig rig;
+        QVERIFY(rig.connect({}));
+        rig.choose("run");
+    }
+    {
+        WindowRig rig;
+        QVERIFY(rig.label("alarmStatus").text().startsWith(QStringLiteral("上次运行未正常结束（")));
+        QVERIFY(rig.label("alarmStatus").text().contains(QStringLiteral("）：泵可能仍在运行")));
+        QCOMPARE(rig.label("pumpStatus").text(), QStringLiteral("泵：未知"));
+        // At the line's opening the alarm stands in for run_unknown; a stop settles both.
+        QVERIFY(rig.connect({}));
+        rig.window.findChild<QAbstractButton*>(QStringLiteral("Cmds"))->click();
+        QCOMPARE(rig.label("pumpStatus").text(), QStringLiteral("泵：停止"));
+        rig.choose("run");
+        rig.window.close(); // a clean quit, the pump running
+    }
+    {
+        WindowRig rig;
+        QVERIFY(rig.label("alarmStatus").text().startsWith(QStringLiteral("上次退出时泵仍在运行（")));
+        rig.choose("end");
+    }
+    const QDir runs(m_home->data() + QStringLiteral("/duravel-panel/runs"));
+    const QStringList journals = runs.entryList({QStringLiteral("*.csv")}, QDir::Files);
+    QCOMPARE(journals.size(), 3);
+    // The second session's: the one closed by its window.
+    QList<JournalEntry> second;
+    for (const QString& name : journals) {
+        QList<JournalEntry> entries;
+        QString error;
+        QVERIFY(journal::read(runs.filePath(name), [&entries](const JournalEntry& e) { entries << e; }, &error));
+        if (entries.last().code == "close")
+            second = entries;
+    }
+    QCOMPARE(alarmCodes(second, JournalEntry::Kind::Alarm), (QList<QByteArray>{"unfinished"}));
+    QCOMPARE(alarmCodes(second, JournalEntry::Kind::AlarmCleared), (QList<QByteArray>{"unfinished"}));
+    QVERIFY(runs.entryList({QStringLiteral("*.lock")}, QDir::Files).isEmpty());
 }
 
 QTEST_MAIN(E2eRunAfterLoss)

@@ -2,12 +2,14 @@
 #include "journal/journal_writer.h"
 #include "journal/line_format.h"
 #include "journal/local_time.h"
+#include "journal/previous_session.h"
 #include "journal/run_log.h"
 #include "link/reply_of.h"
 #include "platform/text_rules.h"
 #include "support/journal_file.h"
 
 #include <QProcess>
+#include <QTimeZone>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -137,6 +139,10 @@ private slots:
     void readerRefusesWhatIsNotAJournal();
     void killedWriterLeavesWholeLines();
     void latestJournalIsTheNewestInTheRunsFolder();
+    void runAndStopFramesReachTheFileAtOnce();
+    void previousSessionThatMayHaveLeftThePumpRunning_data();
+    void previousSessionThatMayHaveLeftThePumpRunning();
+    void previousSessionIsTheNewestNoRunningPanelHolds();
 };
 
 void TestJournal::initTestCase()
@@ -576,6 +582,90 @@ void TestJournal::latestJournalIsTheNewestInTheRunsFolder()
         QVERIFY(file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));
     }
     QCOMPARE(journal::latestJournal(), QDir(runs).filePath(QStringLiteral("2026-12-12T10-00-00.csv")));
+}
+
+void TestJournal::runAndStopFramesReachTheFileAtOnce()
+{
+    QTemporaryDir tmp;
+    JournalWriter writer(tmp.path(), sessionStart());
+    writer.add(makeEntry(kAt, JournalEntry::Kind::Link, "opened", {}, QStringLiteral("/dev/ttyS0")));
+    QCOMPARE(contents(writer.path()), QByteArray());
+    // The next start judges from them whether the pump may still run: no second's wait.
+    writer.add(makeEntry(kAt + 5, JournalEntry::Kind::Sent, "R", {}, QStringLiteral("Q00R0000Y"), "00"));
+    QVERIFY(contents(writer.path()).endsWith("sent,00,R,,Q00R0000Y\n"));
+    writer.add(makeEntry(kAt + 9, JournalEntry::Kind::Sent, "L", 5, QStringLiteral("Q00L05.0Y"), "00"));
+    writer.add(makeEntry(kAt + 10, JournalEntry::Kind::Sent, "S", {}, QStringLiteral("Q00S0000Y"), "00"));
+    QVERIFY(contents(writer.path()).endsWith("sent,00,L,5,Q00L05.0Y\n2026-12-12T22:05:01.133+08:00,sent,00,S,,Q00S0000Y\n"));
+}
+
+void TestJournal::previousSessionThatMayHaveLeftThePumpRunning_data()
+{
+    QTest::addColumn<QStringList>("lines"); // "kind code [text]"
+    QTest::addColumn<QString>("judged");    // "", "unfinished" or "quit running"
+
+    QTest::newRow("never ran") << QStringList{"link opened"} << "";
+    QTest::newRow("killed while running") << QStringList{"link opened", "sent R", "reply N"} << "unfinished";
+    QTest::newRow("killed after a stop") << QStringList{"link opened", "sent R", "sent S", "reply N"} << "";
+    QTest::newRow("killed in a paused program")
+        << QStringList{"sent R", "program start m.csv", "program pause", "sent S"} << "unfinished";
+    QTest::newRow("program over") << QStringList{"program start m.csv", "sent R", "program finished", "sent S"} << "";
+    QTest::newRow("killed in a paused timed run") << QStringList{"run start", "sent R", "run pause", "sent S"}
+                                                  << "unfinished";
+    QTest::newRow("killed with a stop kept") << QStringList{"sent S", "alarm stop_pending", "link lost"} << "unfinished";
+    QTest::newRow("kept stop written at last")
+        << QStringList{"alarm stop_pending", "alarm_cleared stop_pending", "sent S"} << "";
+    QTest::newRow("quit with the pump running") << QStringList{"sent R", "quit close 泵：运行"} << "quit running";
+    QTest::newRow("quit with the pump unknown") << QStringList{"sent R", "quit SIGTERM 泵：未知，停止命令未发送"}
+                                                << "quit running";
+    QTest::newRow("quit with the pump stopped") << QStringList{"sent R", "sent S", "quit exit 泵：停止"} << "";
+    QTest::newRow("quit never commanded") << QStringList{"quit exit 泵：—"} << "";
+}
+
+void TestJournal::previousSessionThatMayHaveLeftThePumpRunning()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, judged);
+    static const QMap<QString, JournalEntry::Kind> kinds{
+        {"link", JournalEntry::Kind::Link},   {"sent", JournalEntry::Kind::Sent},
+        {"reply", JournalEntry::Kind::Reply}, {"program", JournalEntry::Kind::Program},
+        {"run", JournalEntry::Kind::Run},     {"alarm", JournalEntry::Kind::Alarm},
+        {"alarm_cleared", JournalEntry::Kind::AlarmCleared}, {"quit", JournalEntry::Kind::Quit},
+    };
+    QTemporaryDir tmp;
+    QByteArray text = header();
+    qint64 at = kAt;
+    for (const QString& line : lines) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        journal::appendLine(makeEntry(at += 1000, kinds[parts[0]], parts[1].toLatin1(), {}, parts.value(2)), text);
+    }
+    writeFile(tmp.filePath(QStringLiteral("2026-12-12T14-05-01.csv")), text);
+
+    const std::optional<journal::UnfinishedRun> run = journal::unfinishedRun(tmp.path());
+    QCOMPARE(run ? (run->quitWhileRunning ? QStringLiteral("quit running") : QStringLiteral("unfinished")) : QString(), judged);
+    if (run) // the last line's time as the journal wrote it: local, eight hours east
+        QCOMPARE(run->lastLineAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                 QDateTime::fromMSecsSinceEpoch(at, QTimeZone(8 * 3600)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+void TestJournal::previousSessionIsTheNewestNoRunningPanelHolds()
+{
+    QTemporaryDir tmp;
+    QByteArray killed = header();
+    journal::appendLine(makeEntry(kAt, JournalEntry::Kind::Sent, "R", {}, QStringLiteral("Q00R0000Y"), "00"), killed);
+    writeFile(tmp.filePath(QStringLiteral("2026-12-12T14-05-01.csv")), killed);
+    QVERIFY(journal::unfinishedRun(tmp.path()));
+
+    // A newer journal that a panel writes now is not a finished session: the one before it counts.
+    JournalWriter running(tmp.path(), sessionStart().addSecs(60));
+    running.add(makeEntry(kAt + 60'000, JournalEntry::Kind::Link, "opened", {}, QStringLiteral("/dev/ttyS0")));
+    QVERIFY(QFileInfo::exists(journal::lockPathOf(running.path())));
+    QVERIFY(journal::unfinishedRun(tmp.path()));
+
+    // A lock left by a panel that is gone does not hold its journal: that journal is judged.
+    const QString newest = tmp.filePath(QStringLiteral("2026-12-12T14-07-01.csv"));
+    writeFile(newest, header() + "2026-12-12T22:07:01.000+08:00,link,,opened,,/dev/ttyS0\n");
+    writeFile(journal::lockPathOf(newest), "999999\nduravel-panel\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    QVERIFY(!journal::unfinishedRun(tmp.path()));
 }
 
 int main(int argc, char** argv)

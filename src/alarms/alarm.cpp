@@ -50,4 +50,11 @@ QString runUnknownMessage()
     return QStringLiteral("串口恢复后泵运行状态未知：请按 RUN 或 STOP");
 }
 
+QString unfinishedMessage(bool quitWhileRunning, const QString& lastLine)
+{
+    return (quitWhileRunning ? QStringLiteral("上次退出时泵仍在运行（%1）")
+                             : QStringLiteral("上次运行未正常结束（%1）：泵可能仍在运行"))
+        .arg(lastLine);
+}
+
 } // namespace alarms

@@ -20,17 +20,18 @@ enum class AlarmKind {
     Stale,
     StopPending,
     RunUnknown,
+    Unfinished,
 };
 
 namespace alarms {
 
 // The kinds' names in the journal, in the order of AlarmKind.
-inline constexpr std::array<std::string_view, 10> kKindNames = {
+inline constexpr std::array<std::string_view, 11> kKindNames = {
     "unconfirmed_flow", "unconfirmed_pressure", "mismatch_flow", "mismatch_pressure",
-    "high", "low", "lost", "stale", "stop_pending", "run_unknown",
+    "high", "low", "lost", "stale", "stop_pending", "run_unknown", "unfinished",
 };
 inline constexpr std::size_t kKindCount = kKindNames.size();
-static_assert(static_cast<std::size_t>(AlarmKind::RunUnknown) + 1 == kKindCount);
+static_assert(static_cast<std::size_t>(AlarmKind::Unfinished) + 1 == kKindCount);
 
 constexpr std::string_view kindName(AlarmKind kind)
 {
@@ -51,6 +52,8 @@ QString lostMessage(const QString& reason);
 QString staleMessage();
 QString stopPendingMessage();
 QString runUnknownMessage();
+// The last session left the pump possibly running; lastLine: its journal's last line, local time.
+QString unfinishedMessage(bool quitWhileRunning, const QString& lastLine);
 
 } // namespace alarms
 

@@ -61,10 +61,22 @@ void PumpAlarms::runUnknownOnReturn(qint64 atMs)
     m_list.raise(AlarmKind::RunUnknown, alarms::runUnknownMessage(), std::nullopt, atMs);
 }
 
+void PumpAlarms::unfinished(const QString& message, qint64 atMs)
+{
+    m_list.raise(AlarmKind::Unfinished, message, std::nullopt, atMs);
+}
+
+bool PumpAlarms::unfinishedStands() const
+{
+    return m_list.isActive(AlarmKind::Unfinished);
+}
+
 void PumpAlarms::runStateChanged(pump::RunState state, qint64 atMs)
 {
-    if (state != pump::RunState::Unknown)
-        m_list.clear(AlarmKind::RunUnknown, atMs);
+    if (state == pump::RunState::Unknown)
+        return;
+    m_list.clear(AlarmKind::RunUnknown, atMs);
+    m_list.clear(AlarmKind::Unfinished, atMs);
 }
 
 bool PumpAlarms::confirmed(frames::Code code, const QString& shown) const

@@ -33,7 +33,11 @@ public:
     // The line answers again, nobody knows whether the pump runs, and nothing is about to write
     // run or stop: the operator must say.
     void runUnknownOnReturn(qint64 atMs);
-    // A run or stop frame written on an answering line settles it.
+    // The last session may have left the pump running (its journal says so): told at start-up,
+    // and in place of run_unknown until a run or stop frame settles it.
+    void unfinished(const QString& message, qint64 atMs);
+    bool unfinishedStands() const;
+    // A run or stop frame written on an answering line settles both.
     void runStateChanged(pump::RunState state, qint64 atMs);
 
     // SetFlow or SetPressure: the text on show is what the pump last reported and nothing of

@@ -1,5 +1,6 @@
 #include "history/history_model.h"
 
+#include "alarms/alarm.h"
 #include "journal/line_state_names.h"
 #include "journal/run_facts.h"
 #include "link/frames.h"
@@ -53,6 +54,11 @@ void HistoryModel::add(const JournalEntry& entry)
         break;
     case JournalEntry::Kind::Alarm:
         m_alarmMarks.add(key, entry.text);
+        // The session before may have left the pump running: unknown until run or stop.
+        if (entry.code == alarms::kindName(AlarmKind::Unfinished).data() && m_runState.assumeUnknown()) {
+            m_pumpRunning.set(key, 0);
+            m_pumpUnknown.set(key, 1);
+        }
         break;
     case JournalEntry::Kind::AlarmCleared:
     case JournalEntry::Kind::AlarmAcknowledged:

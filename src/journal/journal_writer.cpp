@@ -1,6 +1,8 @@
 #include "journal/journal_writer.h"
 
 #include "journal/line_format.h"
+#include "journal/previous_session.h"
+#include "link/frames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +48,12 @@ void JournalWriter::add(const JournalEntry& entry)
     if (!m_file.isOpen() && !create())
         return;
     journal::appendLine(entry, m_buffer);
+    const bool runOrStop = entry.kind == JournalEntry::Kind::Sent
+                           && (frames::isLetter(entry.code, frames::Code::Run) || frames::isLetter(entry.code, frames::Code::Stop));
+    if (runOrStop) {
+        flush();
+        return;
+    }
     // Started only when there is something to write: an idle journal never wakes the panel.
     if (!m_flushTimer.isActive())
         m_flushTimer.start();
@@ -58,6 +66,9 @@ bool JournalWriter::create()
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         m_file.setFileName(folder.filePath(fileNameFor(m_sessionStart, attempt)));
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            m_lock = std::make_unique<QLockFile>(journal::lockPathOf(m_file.fileName()));
+            m_lock->setStaleLockTime(0); // judged by its process alone, however long a session runs
+            m_lock->tryLock(0);
             m_buffer.append(journal::kHeader).append('\n');
             return true;
         }
@@ -92,5 +103,6 @@ void JournalWriter::fail(const QString& path, const QString& systemReason)
     m_buffer.clear();
     m_buffer.squeeze();
     m_file.close();
+    m_lock.reset();
     emit failed(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), systemReason));
 }

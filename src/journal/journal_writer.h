@@ -5,12 +5,17 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <memory>
 
 // The session's journal file: entries become lines in a buffer that reaches the file within a
-// second, in whole lines, so that a killed panel loses at most its last second.
+// second, in whole lines, so that a killed panel loses at most its last second; run and stop
+// frames go through at once, since the next start judges from them whether the pump may still
+// run. While it writes, it holds a lock file beside the journal, which tells the next start that
+// this journal is not a finished session's.
 class JournalWriter : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +47,7 @@ private:
     QString m_folder;
     QDateTime m_sessionStart;
     QFile m_file;
+    std::unique_ptr<QLockFile> m_lock;
     QByteArray m_buffer;
     QTimer m_flushTimer;
     bool m_failed = false;

@@ -14,6 +14,7 @@
 #include "history/history_window.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
+#include "journal/previous_session.h"
 #include "journal/run_log.h"
 #include "link/command_writer.h"
 #include "link/port_connection.h"
@@ -102,6 +103,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     wireAlarms();
     wireRemote();
     connect(m_surface, &Surface::rightButtonPressed, this, &MainWindow::popup);
+    judgePreviousSession();
 
     move(twipsToPixels(2025), twipsToPixels(2115));
 }
@@ -244,10 +246,23 @@ void MainWindow::judgeRunAfterReturn(const pump::LineEvent& event)
                               || event.state == pump::LineState::Fresh;
     if (!answersAgain || m_runState->state() != pump::RunState::Unknown)
         return;
-    // A kept stop, a program or a timed run about to say it: no need to ask the operator.
-    if (m_stopKeeper->pending() || m_programRunner->willRunAgain() || m_timedRunRestart->willRunAgain())
+    // A kept stop, a program or a timed run about to say it: no need to ask the operator. The last
+    // session's alarm asks already.
+    if (m_stopKeeper->pending() || m_programRunner->willRunAgain() || m_timedRunRestart->willRunAgain()
+        || m_alarms->unfinishedStands())
         return;
     m_alarms->runUnknownOnReturn(event.atMs);
+}
+
+void MainWindow::judgePreviousSession()
+{
+    const std::optional<journal::UnfinishedRun> previous = journal::unfinishedRun(journal::runsFolder());
+    if (!previous)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QString lastLine = previous->lastLineAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    m_alarms->unfinished(alarms::unfinishedMessage(previous->quitWhileRunning, lastLine), now);
+    m_runState->assumeUnknown(now);
 }
 
 void MainWindow::wireOperatorCommands()

@@ -108,6 +108,8 @@ private:
     void popup(const QPoint& globalPosition);
     // The line answers again: whether the operator must say if the pump runs.
     void judgeRunAfterReturn(const pump::LineEvent& event);
+    // Whether the last session left the pump possibly running, from its journal.
+    void judgePreviousSession();
     void closeStep();
     void print();
     void showRecordViewer();

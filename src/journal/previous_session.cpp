@@ -1,0 +1,117 @@
+#include "journal/previous_session.h"
+
+#include "journal/journal_reader.h"
+#include "link/frames.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QTimeZone>
+
+#include <algorithm>
+
+namespace journal {
+namespace {
+
+// Whether the journal at path is written by a panel running now.
+bool heldByARunningPanel(const QString& path)
+{
+    QLockFile lock(lockPathOf(path));
+    // Judged by its process alone: a session may run for days. A lock whose panel is gone (killed)
+    // is stale and taken over; one that can be taken now is nobody's.
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return false;
+    }
+    return lock.error() == QLockFile::LockFailedError;
+}
+
+// What the session's lines leave standing at its end.
+struct Ending {
+    bool ranLast = false;      // the last run or stop frame was a run
+    bool programActive = false;
+    bool timedRunActive = false;
+    int alarmsStanding = 0;    // unfinished, run_unknown, stop_pending raised and not cleared
+    std::optional<JournalEntry> last;
+
+    void add(const JournalEntry& entry)
+    {
+        last = entry;
+        switch (entry.kind) {
+        case JournalEntry::Kind::Sent:
+            if (frames::isLetter(entry.code, frames::Code::Run) || frames::isLetter(entry.code, frames::Code::Stop))
+                ranLast = frames::isLetter(entry.code, frames::Code::Run);
+            break;
+        case JournalEntry::Kind::Program:
+            if (entry.code == "start")
+                programActive = true;
+            else if (entry.code == "stop" || entry.code == "finished")
+                programActive = false;
+            break;
+        case JournalEntry::Kind::Run:
+            if (entry.code == "start" || entry.code == "continue")
+                timedRunActive = true;
+            else if (entry.code == "stop" || entry.code == "finished")
+                timedRunActive = false;
+            break;
+        case JournalEntry::Kind::Alarm:
+        case JournalEntry::Kind::AlarmCleared:
+            if (entry.code == "unfinished" || entry.code == "run_unknown" || entry.code == "stop_pending")
+                standing(entry.code, entry.kind == JournalEntry::Kind::Alarm);
+            break;
+        default: break;
+        }
+    }
+
+    void standing(const QByteArray& kind, bool raised)
+    {
+        const int bit = kind == "unfinished" ? 1 : kind == "run_unknown" ? 2 : 4;
+        alarmsStanding = raised ? alarmsStanding | bit : alarmsStanding & ~bit;
+    }
+};
+
+// Journals are named by their session's start, yyyy-MM-ddTHH-mm-ss, a second's later ones with
+// "-2", "-3", …: this key sorts them in the order they were started.
+QString startOrder(const QFileInfo& journal)
+{
+    const QString stem = journal.completeBaseName();
+    constexpr qsizetype kStartLength = 19;
+    const int attempt = stem.size() > kStartLength + 1 ? stem.mid(kStartLength + 1).toInt() : 1;
+    return stem.left(kStartLength) + QStringLiteral("-%1").arg(attempt, 6, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString lockPathOf(const QString& journalPath)
+{
+    return journalPath + QStringLiteral(".lock");
+}
+
+std::optional<UnfinishedRun> unfinishedRun(const QString& folder)
+{
+    QFileInfoList journals = QDir(folder).entryInfoList({QStringLiteral("*.csv")}, QDir::Files);
+    std::sort(journals.begin(), journals.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return startOrder(a) > startOrder(b); });
+    for (const QFileInfo& journal : journals) {
+        if (heldByARunningPanel(journal.filePath()))
+            continue;
+        Ending ending;
+        QString error;
+        if (!read(journal.filePath(), [&ending](const JournalEntry& entry) { ending.add(entry); }, &error)
+            || !ending.last)
+            return std::nullopt;
+        const JournalEntry& last = *ending.last;
+        UnfinishedRun unfinished{false, QDateTime::fromMSecsSinceEpoch(last.atMs, QTimeZone(last.utcOffsetSeconds))};
+        if (last.kind == JournalEntry::Kind::Quit) {
+            unfinished.quitWhileRunning = last.text.startsWith(QStringLiteral("泵：运行"))
+                                          || last.text.startsWith(QStringLiteral("泵：未知"));
+            return unfinished.quitWhileRunning ? std::optional(unfinished) : std::nullopt;
+        }
+        if (ending.ranLast || ending.programActive || ending.timedRunActive || ending.alarmsStanding)
+            return unfinished;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace journal
