@@ -138,13 +138,13 @@ void TestMqttSettings::keepsTheGroupAndDropsBrokenValues()
         QCOMPARE(mqttsettings::load(file).settings, kept);
         QVERIFY(mqttsettings::load(file).problems.isEmpty());
         file.setValue(QStringLiteral("mqtt/url"), QStringLiteral("mqtt://panel:hunter2@broker.lab"));
-        file.setValue(QStringLiteral("mqtt/name"), QStringLiteral("a b"));
+        file.setValue(QStringLiteral("mqtt/name"), QStringLiteral("a b") + QString(100, QLatin1Char('c')));
         file.setValue(QStringLiteral("mqtt/control"), QStringLiteral("yes"));
     }
     SettingsFile file(path);
     const mqttsettings::Loaded loaded = mqttsettings::load(file);
     QCOMPARE(loaded.settings, (MqttSettings{{}, {}, QStringLiteral("/etc/lab-ca.pem"), false}));
-    QCOMPARE(loaded.problems, (QStringList{QStringLiteral("url"), QStringLiteral("name=a b"), QStringLiteral("control=yes")}));
+    QCOMPARE(loaded.problems, (QStringList{QStringLiteral("url"), QStringLiteral("name=a b") + QString(37, QLatin1Char('c')) + QStringLiteral("…"), QStringLiteral("control=yes")}));
     // Told once: the broken values left the file.
     QVERIFY(mqttsettings::load(file).problems.isEmpty());
     QFile text(path);

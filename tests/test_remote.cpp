@@ -228,6 +228,9 @@ void TestRemote::commandsCheckedBeforeAnythingIsDone_data()
                                  << "命令过长：超过 64 KiB";
     QTest::newRow("no command") << QByteArray(R"({"id":"a"})") << "缺少命令名（command）";
     QTest::newRow("unknown command") << QByteArray(R"({"command":"format_disk"})") << "未知命令：format_disk";
+    QTest::newRow("unknown command, shown short and escaped")
+        << QByteArray(R"({"command":"a\nb)") + QByteArray(100, 'c') + "\"}"
+        << QStringLiteral("未知命令：a\\x0Ab") + QString(34, QLatin1Char('c')) + QStringLiteral("…");
     QTest::newRow("flow over 50") << QByteArray(R"({"command":"set_flow","value":50.01})") << "流量设定错误!";
     QTest::newRow("flow negative") << QByteArray(R"({"command":"set_flow","value":-1})") << "流量设定错误!";
     QTest::newRow("flow as text") << QByteArray(R"({"command":"set_flow","value":"12"})") << "流量设定错误!";

@@ -1,6 +1,7 @@
 #include "program/step_check.h"
 
 #include "link/setpoint_limits.h"
+#include "platform/echo.h"
 #include "platform/text_rules.h"
 
 
@@ -41,7 +42,7 @@ Checked<double> numberFrom(QStringView text, const QString& field)
         return Problem{QStringLiteral("缺少%1").arg(field)};
     if (const std::optional<double> value = textrules::toNumber(text))
         return *value;
-    return Problem{QStringLiteral("%1不是数字：%2").arg(field, text.toString())};
+    return Problem{QStringLiteral("%1不是数字：%2").arg(field, echo::shown(text))};
 }
 
 template <typename Check>
@@ -97,7 +98,7 @@ Checked<Mode> modeFrom(QStringView text)
         return Mode::Ramp;
     if (mode.isEmpty())
         return Problem{QStringLiteral("缺少方式（step 或 ramp）")};
-    return Problem{QStringLiteral("方式应为 step 或 ramp：%1").arg(text.toString())};
+    return Problem{QStringLiteral("方式应为 step 或 ramp：%1").arg(echo::shown(text))};
 }
 
 Checked<Step> stepFrom(QStringView minutes, QStringView flow, QStringView pressure, QStringView mode)

@@ -8,7 +8,8 @@
 #include <variant>
 
 // The rules of a step, for every way one comes in: a program file's line, a row of the program
-// window's table, a remote command. The reasons are the operator's, in Chinese, and name the field.
+// window's table, a remote command. The reasons are the operator's, in Chinese, and name the field;
+// a field's text they repeat is cut short (echo::shown).
 namespace program {
 
 struct Problem {

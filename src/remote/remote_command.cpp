@@ -2,6 +2,7 @@
 
 #include "link/frames.h"
 #include "link/setpoint_limits.h"
+#include "platform/echo.h"
 #include "program/program_texts.h"
 #include "program/step_check.h"
 
@@ -129,7 +130,7 @@ Checked readCommand(const QJsonObject& object)
         return refusal(object, QStringLiteral("缺少命令名（command）"));
     const std::optional<CommandKind> kind = kindNamed(name.toString());
     if (!kind)
-        return refusal(object, QStringLiteral("未知命令：%1").arg(name.toString()));
+        return refusal(object, QStringLiteral("未知命令：%1").arg(echo::shown(name.toString())));
 
     Command command;
     command.id = idOf(object);
