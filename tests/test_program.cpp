@@ -258,6 +258,10 @@ void TestProgram::files_data()
         << QStringLiteral("流量不是数字：") + QString(40, QLatin1Char('9')) + QStringLiteral("…");
     QTest::newRow("controls in a field escaped") << header + "1,1,,st\x1b[2Jep\n" << 2
                                                  << QStringLiteral("方式应为 step 或 ramp：st\\x1B[2Jep");
+    QTest::newRow("good: a step of a second") << header + "0.017,1,,step\n" << 0 << QStringLiteral("0.017,1,,step");
+    QTest::newRow("a step under a second") << header + "1,1,,step\n0.0166,1,,step\n" << 3
+                                           << QStringLiteral("时长至少 1 秒");
+    QTest::newRow("1e-9 minutes") << header + "1e-9,1,,step\n" << 2 << QStringLiteral("时长至少 1 秒");
     QTest::newRow("not UTF-8") << header + "# caf\xE9\n1,1,,step\n" << 2 << QStringLiteral("不是 UTF-8 文本");
     QByteArray tooLong = header;
     for (int i = 0; i < 1001; ++i)
@@ -668,6 +672,8 @@ void TestProgram::windowChecksAsTyped()
     QVERIFY(table->item(0, StepTable::Flow)->toolTip().isEmpty());
     QVERIFY(child<QLabel>(window, "programTableProblem")->text().isEmpty());
     // A pasted cell is judged and repeated like a file's field.
+    table->item(0, StepTable::Minutes)->setText(QStringLiteral("0.01"));
+    QCOMPARE(child<QLabel>(window, "programTableProblem")->text(), QStringLiteral("第 1 行：时长至少 1 秒"));
     table->item(0, StepTable::Minutes)->setText(QString(5000, QLatin1Char('m')));
     QCOMPARE(table->item(0, StepTable::Minutes)->toolTip(),
              QStringLiteral("时长不是数字：") + QString(40, QLatin1Char('m')) + QStringLiteral("…"));

@@ -248,6 +248,9 @@ void TestRemote::commandsCheckedBeforeAnythingIsDone_data()
     QTest::newRow("step 1 minutes as text")
         << QByteArray(R"({"command":"program_start","steps":[["10",5,null,"step"]]})")
         << "程序文件第 2 行：时长不是数字：\"10\"";
+    QTest::newRow("step 2 under a second")
+        << QByteArray(R"({"command":"program_start","steps":[[1,5,null,"step"],[1e-9,5,null,"step"]]})")
+        << "程序文件第 3 行：时长至少 1 秒";
     QTest::newRow("step 1 minutes missing") << QByteArray(R"({"command":"program_start","steps":[[null,5,null,"step"]]})")
                                             << "程序文件第 2 行：缺少时长";
     QTest::newRow("step 1 mode") << QByteArray(R"({"command":"program_start","steps":[[1,5,null,true]]})")
@@ -275,8 +278,8 @@ void TestRemote::commandValuesReadAsSent()
     QCOMPARE(flow.pump, 3);
     QCOMPARE(command(R"({"command":"run"})").pump, 0);
     const remote::Command program =
-        command(R"({"command":"program_start","steps":[[0.5,5,1.5,"step"],[1e-3,20,null,"ramp"]]})");
-    QCOMPARE(program.program, program::Program({{0.5, 5, 1.5, program::Mode::Step}, {1e-3, 20, {}, program::Mode::Ramp}}));
+        command(R"({"command":"program_start","steps":[[0.5,5,1.5,"step"],[2e-2,20,null,"ramp"]]})");
+    QCOMPARE(program.program, program::Program({{0.5, 5, 1.5, program::Mode::Step}, {2e-2, 20, {}, program::Mode::Ramp}}));
     // An id that is neither text nor a number cannot be read back.
     QCOMPARE(remote::idOf(object(R"({"id":{"a":1}})")), QJsonValue(QJsonValue::Null));
 }

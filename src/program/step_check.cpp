@@ -16,9 +16,12 @@ QString limitText(double limit)
 
 std::optional<Problem> minutesProblem(double minutes)
 {
-    if (minutes > 0 && minutes <= kMaxMinutes)
-        return std::nullopt;
-    return Problem{QStringLiteral("时长应大于 0 且不超过 %1 分钟").arg(limitText(kMaxMinutes))};
+    if (!(minutes > 0 && minutes <= kMaxMinutes))
+        return Problem{QStringLiteral("时长应大于 0 且不超过 %1 分钟").arg(limitText(kMaxMinutes))};
+    // A shorter step would have the runner send its frames faster than the pump reads them.
+    if (minutes * 60 < 1)
+        return Problem{QStringLiteral("时长至少 1 秒")};
+    return std::nullopt;
 }
 
 std::optional<Problem> flowProblem(double flow)

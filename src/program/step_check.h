@@ -19,7 +19,7 @@ struct Problem {
 template <typename T>
 using Checked = std::variant<T, Problem>;
 
-// Minutes more than 0 and at most a week, flow and pressure limit from 0 to the pump's limits.
+// Minutes of at least a second and at most a week, flow and pressure limit from 0 to the pump's limits.
 std::optional<Problem> checkStep(const Step& step);
 
 // One field's text, by the panel's number rules (blanks around allowed), then its range.
