@@ -155,7 +155,8 @@ void RunLog::remoteCommand(const QByteArray& command, std::optional<double> valu
 {
     JournalEntry entry = entryAt(atMs, JournalEntry::Kind::Remote);
     entry.code = printableBytes(command);
-    entry.value = value;
+    // As the frame writes it, not as sent: 1e-320 is 00.0.
+    entry.value = value ? textrules::toNumber(textrules::pattern00_0(*value)) : std::nullopt;
     entry.text = echo::escaped(id);
     emit this->entry(entry);
 }
