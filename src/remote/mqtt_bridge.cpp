@@ -139,16 +139,14 @@ QByteArray MqttBridge::answer(const QByteArray& payload, bool retained)
     const remote::Checked checked = remote::readCommand(command);
     if (const remote::Refusal* refusal = std::get_if<remote::Refusal>(&checked))
         return remote::errorReply(refusal->id, refusal->error);
-    const QByteArray answered = carryOut(std::get<remote::Command>(checked));
-    m_gate.remember(id, answered);
-    return answered;
-}
-
-QByteArray MqttBridge::carryOut(const remote::Command& command)
-{
-    emit accepted(command.name, command.value, idText(command.id), QDateTime::currentMSecsSinceEpoch());
-    const std::optional<QString> error = m_panel.carryOut(command);
-    return error ? remote::errorReply(command.id, *error) : remote::okReply(command.id);
+    const remote::Command& order = std::get<remote::Command>(checked);
+    emit accepted(order.name, order.value, idText(id), QDateTime::currentMSecsSinceEpoch());
+    if (const std::optional<QString> error = m_panel.carryOut(order))
+        return remote::errorReply(id, *error);
+    // Only what was done is answered again: after a failure the same id may try anew.
+    const QByteArray done = remote::okReply(id);
+    m_gate.remember(id, done);
+    return done;
 }
 
 void MqttBridge::reply(const QByteArray& payload)
