@@ -1,6 +1,7 @@
-// Time programs: loading and checking a 1,000-step file, the program window opened with it, the
-// step timing on the real clock while the machine is loaded, the timing after a day of program
-// time on a driven clock, and the volume pumped against a brute-force integral.
+// Time programs: loading and checking a 1,000-step file, the program window opened with it, a file
+// with a 15 MB bad field refused, the step timing on the real clock while the machine is loaded,
+// the timing after a day of program time on a driven clock, and the volume pumped against a
+// brute-force integral.
 #include "link/command_sink.h"
 #include "program/program_clock.h"
 #include "program/program_file.h"
@@ -149,6 +150,25 @@ void BM_WindowOpensWithThousandSteps(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WindowOpensWithThousandSteps)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A file whose bad field is 15 MB long: from 打开 to the refusal's box text, read, checked and cut.
+void BM_WindowRefusesHugeField(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QByteArray(program::kHeader) + "\n1," + QByteArray(15 * 1024 * 1024, 'x') + ",,step\n");
+    SteadyClock clock;
+    TimedSink sink(clock);
+    NoDialogs dialogs;
+    ProgramRunner runner(clock, sink, [] { return qint64(1); }, [] { return std::optional<double>(); });
+    PumpedVolume volume;
+    ProgramWindow window(runner, volume, dialogs, [] { return false; });
+    for (auto _ : state) {
+        if (window.openFile(path))
+            state.SkipWithError("the file was taken");
+    }
+    state.counters["boxes"] = dialogs.messages;
+}
+BENCHMARK(BM_WindowRefusesHugeField)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 250 steps of 120 ms on the real clock and timer, both cores kept busy by spinning threads
 // meanwhile: how far each step's frame is from its planned instant.

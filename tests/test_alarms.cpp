@@ -482,6 +482,9 @@ void TestAlarms::settingsLoaded_data()
                                     << QStringList{"high_percent=92.5"};
     QTest::newRow("decimal comma") << QByteArray("[alarms]\nlow_mpa=0,5\n") << defaults << QStringList{"low_mpa=0,5"};
     QTest::newRow("empty value") << QByteArray("[alarms]\nlow_seconds=\n") << defaults << QStringList{"low_seconds="};
+    QTest::newRow("a long value repeated short and escaped")
+        << QByteArray("[alarms]\nlow_mpa=\"\\t") + QByteArray(1'000'000, '9') + "\"\n" << defaults
+        << QStringList{QStringLiteral("low_mpa=\\x09") + QString(36, QLatin1Char('9')) + QStringLiteral("…")};
     QTest::newRow("several bad, each told")
         << QByteArray("[alarms]\nhigh_percent=abc\nlow_mpa=2.5\nlow_seconds=0\nstop_on_high=yes\nsound=on\n")
         << defaults

@@ -136,6 +136,12 @@ void TestCommandLine::endsBeforeAnyWindow_data()
         << QStringList{"--mqtt", "mqtt://panel:hunter2@broker"} << 2 << "^(?!.*hunter2).*--mqtt: MQTT 地址中不能写密码";
     QTest::newRow("bad panel name") << QStringList{"--mqtt", "mqtt://broker", "--mqtt-name", "a/b"} << 2
                                     << "--mqtt-name: 面板名称无效";
+    QTest::newRow("panel name with a final line end") << QStringList{"--mqtt", "mqtt://broker", "--mqtt-name", "ab\n"}
+                                                      << 2 << "--mqtt-name: 面板名称中不能有空白或控制字符";
+    QTest::newRow("panel name too long") << QStringList{"--mqtt", "mqtt://broker", "--mqtt-name", QString(70'000, QLatin1Char('n'))}
+                                         << 2 << "--mqtt-name: 面板名称最多 64 个字符";
+    QTest::newRow("broker URL with a line end") << QStringList{"--mqtt", "mqtt://host\n:1883"} << 2
+                                                << "--mqtt: MQTT 地址中不能有空白或控制字符";
     QTest::newRow("broker with the history alone") << QStringList{"--history", "--mqtt-control"} << 2
                                                    << "--history shows a journal alone";
 }

@@ -201,6 +201,12 @@ void TestJournal::entriesFromEvents_data()
                                         << t + "alarm_acknowledged,,unconfirmed_flow,12.5,泵未确认设定流量 12.5 ml/min";
     QTest::newRow("remote with a value") << remote("set_flow", 12.5, QStringLiteral("night, 03:00"))
                                          << t + "remote,,set_flow,12.5,\"night, 03:00\"";
+    QTest::newRow("remote value as its frame writes it") << remote("set_flow", 1e-320, QStringLiteral("n"))
+                                                        << t + "remote,,set_flow,0,n";
+    QTest::newRow("remote value rounded as the frame") << remote("set_pressure", 1.25, QStringLiteral("n"))
+                                                      << t + "remote,,set_pressure,1.3,n";
+    QTest::newRow("remote id with invisible characters") << remote("run", std::nullopt, QStringLiteral("a\u202Eb\tc"))
+                                                         << t + "remote,,run,,a\\u202Eb\\x09c";
     QTest::newRow("remote without value or id") << remote("ack_alarms", std::nullopt, QString())
                                                 << t + "remote,,ack_alarms,,";
 }

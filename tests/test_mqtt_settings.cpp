@@ -49,7 +49,9 @@ void TestMqttSettings::readsABrokerUrl_data()
     QTest::newRow("tls, default port") << "mqtts://broker.lab/" << BrokerUrl{true, {}, "broker.lab", 8883};
     QTest::newRow("user and port") << "mqtt://panel@10.0.0.5:1884" << BrokerUrl{false, "panel", "10.0.0.5", 1884};
     QTest::newRow("IPv6 in brackets") << "mqtts://[::1]:8884" << BrokerUrl{true, {}, "::1", 8884};
-    QTest::newRow("scheme in capitals, blanks around") << " MQTT://Broker " << BrokerUrl{false, {}, "Broker", 1883};
+    QTest::newRow("scheme in capitals") << "MQTT://Broker" << BrokerUrl{false, {}, "Broker", 1883};
+    QTest::newRow("user escaped, logged in decoded") << "mqtt://lab%2Fpump%40%E6%B3%B5@broker"
+                                                     << BrokerUrl{false, "lab/pump@泵", "broker", 1883};
 }
 
 void TestMqttSettings::readsABrokerUrl()
@@ -84,7 +86,19 @@ void TestMqttSettings::refusesWhatIsNoBrokerUrl_data()
     QTest::newRow("brackets around a name") << "mqtt://[broker]" << "IPv6";
     QTest::newRow("unclosed bracket") << "mqtt://[::1" << "]";
     QTest::newRow("underscore in the host") << "mqtt://my_broker" << "主机名";
-    QTest::newRow("blank in the host") << "mqtt://my broker" << "主机名";
+    QTest::newRow("blank in the host") << "mqtt://my broker" << "空白";
+    QTest::newRow("blanks around") << " mqtt://broker " << "空白";
+    QTest::newRow("line end before the port") << "mqtt://host\n:1883" << "空白";
+    QTest::newRow("line end in the brackets") << "mqtt://u@[::1\n]:1883" << "空白";
+    QTest::newRow("line end at the end") << "mqtt://host\n" << "空白";
+    QTest::newRow("a zero-width space in the user") << "mqtt://pa\u200Bnel@host" << "空白";
+    QTest::newRow("blank before a password") << "mqtt:// u:hunter2@host" << "空白";
+    QTest::newRow("an escaped password") << "mqtt://us%3Ahunter2@host" << "不能写密码";
+    QTest::newRow("an escape of one digit") << "mqtt://us%4@host" << "用户名";
+    QTest::newRow("an escape not hexadecimal") << "mqtt://us%zz@host" << "用户名";
+    QTest::newRow("an escaped line end") << "mqtt://us%0A@host" << "用户名";
+    QTest::newRow("an escape that is not UTF-8") << "mqtt://us%E9@host" << "用户名";
+    QTest::newRow("a zone in the brackets") << "mqtt://[fe80::1%eth0]" << "IPv6";
 }
 
 void TestMqttSettings::refusesWhatIsNoBrokerUrl()
@@ -109,6 +123,11 @@ void TestMqttSettings::namesAPanel_data()
     QTest::newRow("a wildcard") << "a+" << false;
     QTest::newRow("a blank") << "a b" << false;
     QTest::newRow("not ASCII") << "泵" << false;
+    QTest::newRow("a final line end") << "ab\n" << false;
+    QTest::newRow("a zero-width space") << "a\u200Bb" << false;
+    QTest::newRow("64 characters") << QString(64, QLatin1Char('n')) << true;
+    QTest::newRow("65 characters") << QString(65, QLatin1Char('n')) << false;
+    QTest::newRow("70,000 characters") << QString(70'000, QLatin1Char('n')) << false;
 }
 
 void TestMqttSettings::namesAPanel()
@@ -138,13 +157,13 @@ void TestMqttSettings::keepsTheGroupAndDropsBrokenValues()
         QCOMPARE(mqttsettings::load(file).settings, kept);
         QVERIFY(mqttsettings::load(file).problems.isEmpty());
         file.setValue(QStringLiteral("mqtt/url"), QStringLiteral("mqtt://panel:hunter2@broker.lab"));
-        file.setValue(QStringLiteral("mqtt/name"), QStringLiteral("a b"));
+        file.setValue(QStringLiteral("mqtt/name"), QStringLiteral("a b") + QString(100, QLatin1Char('c')));
         file.setValue(QStringLiteral("mqtt/control"), QStringLiteral("yes"));
     }
     SettingsFile file(path);
     const mqttsettings::Loaded loaded = mqttsettings::load(file);
     QCOMPARE(loaded.settings, (MqttSettings{{}, {}, QStringLiteral("/etc/lab-ca.pem"), false}));
-    QCOMPARE(loaded.problems, (QStringList{QStringLiteral("url"), QStringLiteral("name=a b"), QStringLiteral("control=yes")}));
+    QCOMPARE(loaded.problems, (QStringList{QStringLiteral("url"), QStringLiteral("name=a b") + QString(37, QLatin1Char('c')) + QStringLiteral("…"), QStringLiteral("control=yes")}));
     // Told once: the broken values left the file.
     QVERIFY(mqttsettings::load(file).problems.isEmpty());
     QFile text(path);

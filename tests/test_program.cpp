@@ -171,6 +171,7 @@ private slots:
 
 
     void windowOpensAndRefusesFiles();
+    void windowRefusesAHugeFieldInAShortBox();
     void windowChecksAsTyped();
     void windowStartsSavesAndShowsProgress();
 };
@@ -247,6 +248,15 @@ void TestProgram::files_data()
     QTest::newRow("pressure inf") << header + "1,1,inf,step\n" << 2 << QStringLiteral("压力上限不是数字：inf");
     QTest::newRow("mode capitalised") << header + "1,1,,Step\n" << 2 << QStringLiteral("方式应为 step 或 ramp：Step");
     QTest::newRow("mode blank") << header + "1,1,,\n" << 2 << QStringLiteral("缺少方式（step 或 ramp）");
+    QTest::newRow("a long field repeated short")
+        << header + "1," + QByteArray(100, '9') + "x,,step\n" << 2
+        << QStringLiteral("流量不是数字：") + QString(40, QLatin1Char('9')) + QStringLiteral("…");
+    QTest::newRow("controls in a field escaped") << header + "1,1,,st\x1b[2Jep\n" << 2
+                                                 << QStringLiteral("方式应为 step 或 ramp：st\\x1B[2Jep");
+    QTest::newRow("good: a step of a second") << header + "0.017,1,,step\n" << 0 << QStringLiteral("0.017,1,,step");
+    QTest::newRow("a step under a second") << header + "1,1,,step\n0.0166,1,,step\n" << 3
+                                           << QStringLiteral("时长至少 1 秒");
+    QTest::newRow("1e-9 minutes") << header + "1e-9,1,,step\n" << 2 << QStringLiteral("时长至少 1 秒");
     QTest::newRow("not UTF-8") << header + "# caf\xE9\n1,1,,step\n" << 2 << QStringLiteral("不是 UTF-8 文本");
     QByteArray tooLong = header;
     for (int i = 0; i < 1001; ++i)
@@ -582,6 +592,23 @@ void TestProgram::windowOpensAndRefusesFiles()
     QCOMPARE(table->item(1, StepTable::Flow)->text(), QStringLiteral("20"));
 }
 
+void TestProgram::windowRefusesAHugeFieldInAShortBox()
+{
+    Rig rig;
+    PumpedVolume volume;
+    FakeDialogs dialogs;
+    ProgramWindow window(rig.runner, volume, dialogs, [] { return false; });
+    QTemporaryDir dir;
+    QByteArray contents = "minutes,flow_ml_min,pressure_MPa,mode\n1,";
+    contents += QByteArray(15 * 1024 * 1024, 'x');
+    contents += ",,step\n";
+    dialogs.answerFile(writeFile(dir, QStringLiteral("huge.csv"), contents));
+    child<QPushButton>(window, "programOpen")->click();
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages[0].text,
+             QStringLiteral("程序文件第 2 行：流量不是数字：") + QString(40, QLatin1Char('x')) + QStringLiteral("…"));
+}
+
 void TestProgram::windowChecksAsTyped()
 {
     Rig rig;
@@ -598,6 +625,14 @@ void TestProgram::windowChecksAsTyped()
     QCOMPARE(table->item(0, StepTable::Flow)->toolTip(), QStringLiteral("流量不是数字：12,5"));
     table->item(0, StepTable::Flow)->setText(QStringLiteral("12.5"));
     QVERIFY(table->item(0, StepTable::Flow)->toolTip().isEmpty());
+    QVERIFY(child<QLabel>(window, "programTableProblem")->text().isEmpty());
+    // A pasted cell is judged and repeated like a file's field.
+    table->item(0, StepTable::Minutes)->setText(QStringLiteral("0.01"));
+    QCOMPARE(child<QLabel>(window, "programTableProblem")->text(), QStringLiteral("第 1 行：时长至少 1 秒"));
+    table->item(0, StepTable::Minutes)->setText(QString(5000, QLatin1Char('m')));
+    QCOMPARE(table->item(0, StepTable::Minutes)->toolTip(),
+             QStringLiteral("时长不是数字：") + QString(40, QLatin1Char('m')) + QStringLiteral("…"));
+    table->item(0, StepTable::Minutes)->setText(QStringLiteral("5"));
     QVERIFY(child<QLabel>(window, "programTableProblem")->text().isEmpty());
 
     // While a cell is typed into, the editor shows what is wrong before it is committed.

@@ -233,9 +233,33 @@ void TestRemote::commandsCheckedBeforeAnythingIsDone_data()
     QTest::newRow("flow as text") << QByteArray(R"({"command":"set_flow","value":"12"})") << "流量设定错误!";
     QTest::newRow("flow missing") << QByteArray(R"({"command":"set_flow"})") << "流量设定错误!";
     QTest::newRow("pressure over 2") << QByteArray(R"({"command":"set_pressure","value":2.5})") << "压力设定错误!";
-    QTest::newRow("pump 100") << QByteArray(R"({"command":"run","pump":100})") << "泵编号设定错误!";
-    QTest::newRow("pump 1.5") << QByteArray(R"({"command":"run","pump":1.5})") << "泵编号设定错误!";
-    QTest::newRow("pump as text") << QByteArray(R"({"command":"run","pump":"01"})") << "泵编号设定错误!";
+    QTest::newRow("pump 100") << QByteArray(R"({"command":"set_flow","value":1,"pump":100})") << "泵编号设定错误!";
+    QTest::newRow("pump 1.5") << QByteArray(R"({"command":"set_flow","value":1,"pump":1.5})") << "泵编号设定错误!";
+    QTest::newRow("pump as text") << QByteArray(R"({"command":"set_pressure","value":1,"pump":"01"})")
+                                  << "泵编号设定错误!";
+    QTest::newRow("a key repeated: the last would win") << QByteArray(R"({"command":"stop","command":"run"})")
+                                                         << "命令中有重复的键：command";
+    QTest::newRow("a key repeated through an escape")
+        << QByteArray(R"({"command":"set_flow","value":5,"val\u0075e":50})") << "命令中有重复的键：value";
+    QTest::newRow("a key repeated deeper") << QByteArray(R"({"command":"run","x":[{"a":1,"a":2}]})")
+                                           << "命令中有重复的键：a";
+    QTest::newRow("a key repeated, shown short")
+        << QByteArray(R"({"command":"run",")") + QByteArray(60, 'k') + R"(":1,")" + QByteArray(60, 'k') + R"(":2})"
+        << QStringLiteral("命令中有重复的键：") + QString(40, QLatin1Char('k')) + QStringLiteral("…");
+    QTest::newRow("a key not taken") << QByteArray(R"({"command":"set_flow","value":5,"pmup":3})")
+                                     << "命令中有未知的键：pmup";
+    QTest::newRow("run takes no pump") << QByteArray(R"({"command":"run","pump":3})") << "命令中有未知的键：pump";
+    QTest::newRow("id of 128 characters") << QByteArray(R"({"command":"run","id":")") + QByteArray(128, 'i') + "\"}"
+                                          << "ok";
+    QTest::newRow("id of 129 characters") << QByteArray(R"({"command":"run","id":")") + QByteArray(129, 'i') + "\"}"
+                                          << "命令编号应为不超过 128 个字符的字符串或数字";
+    QTest::newRow("id true") << QByteArray(R"({"command":"run","id":true})")
+                             << "命令编号应为不超过 128 个字符的字符串或数字";
+    QTest::newRow("id null") << QByteArray(R"({"command":"run","id":null})")
+                             << "命令编号应为不超过 128 个字符的字符串或数字";
+    QTest::newRow("unknown command, shown short and escaped")
+        << QByteArray(R"({"command":"a\nb)") + QByteArray(100, 'c') + "\"}"
+        << QStringLiteral("未知命令：a\\x0Ab") + QString(34, QLatin1Char('c')) + QStringLiteral("…");
     QTest::newRow("program") << QByteArray(R"({"command":"program_start","steps":[[10,5,1.5,"step"],[5,20,null,"ramp"]]})")
                              << "ok";
     QTest::newRow("program without steps") << QByteArray(R"({"command":"program_start"})") << "程序中没有步骤";
@@ -245,6 +269,9 @@ void TestRemote::commandsCheckedBeforeAnythingIsDone_data()
     QTest::newRow("step 1 minutes as text")
         << QByteArray(R"({"command":"program_start","steps":[["10",5,null,"step"]]})")
         << "程序文件第 2 行：时长不是数字：\"10\"";
+    QTest::newRow("step 2 under a second")
+        << QByteArray(R"({"command":"program_start","steps":[[1,5,null,"step"],[1e-9,5,null,"step"]]})")
+        << "程序文件第 3 行：时长至少 1 秒";
     QTest::newRow("step 1 minutes missing") << QByteArray(R"({"command":"program_start","steps":[[null,5,null,"step"]]})")
                                             << "程序文件第 2 行：缺少时长";
     QTest::newRow("step 1 mode") << QByteArray(R"({"command":"program_start","steps":[[1,5,null,true]]})")
@@ -272,10 +299,12 @@ void TestRemote::commandValuesReadAsSent()
     QCOMPARE(flow.pump, 3);
     QCOMPARE(command(R"({"command":"run"})").pump, 0);
     const remote::Command program =
-        command(R"({"command":"program_start","steps":[[0.5,5,1.5,"step"],[1e-3,20,null,"ramp"]]})");
-    QCOMPARE(program.program, program::Program({{0.5, 5, 1.5, program::Mode::Step}, {1e-3, 20, {}, program::Mode::Ramp}}));
-    // An id that is neither text nor a number cannot be read back.
+        command(R"({"command":"program_start","steps":[[0.5,5,1.5,"step"],[2e-2,20,null,"ramp"]]})");
+    QCOMPARE(program.program, program::Program({{0.5, 5, 1.5, program::Mode::Step}, {2e-2, 20, {}, program::Mode::Ramp}}));
+    // An id that is neither text of at most 128 characters nor a number cannot be read back.
     QCOMPARE(remote::idOf(object(R"({"id":{"a":1}})")), QJsonValue(QJsonValue::Null));
+    const QByteArray longId = "{\"id\":\"" + QByteArray(129, 'i') + "\"}";
+    QCOMPARE(remote::idOf(object(longId)), QJsonValue(QJsonValue::Null));
 }
 
 void TestRemote::gateRefusesTheTwentyFirstInAnyOneSecond()
@@ -324,7 +353,7 @@ void TestRemote::commandsCarriedOutAsTheOperatorsWithoutBoxes()
     // Setpoints to the pump the command names; run and stop are the fixed frames.
     QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"set_flow","value":12.5,"pump":3})"))), QStringLiteral("ok"));
     QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"set_pressure","value":1.5})"))), QStringLiteral("ok"));
-    QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"run","pump":7})"))), QStringLiteral("ok"));
+    QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"run"})"))), QStringLiteral("ok"));
     QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"stop"})"))), QStringLiteral("ok"));
     QCOMPARE(sink.frames, (QByteArrayList{"Q03L12.5Y", "Q00P01.5Y", frames::kRun, frames::kStop}));
 
@@ -440,6 +469,11 @@ void TestRemote::bridgeAnswersCommandsAndJournalsBeforeCarryingOut()
     QCOMPARE(rig.command(R"({"id":2,"command":"run"})"),
              object(R"({"id":2,"ok":false,"error":"串口未打开，命令未发送"})"));
     QCOMPARE(rig.accepted.last(), QStringLiteral("run - 2"));
+    // A failure is not remembered: once the line is back the same id is carried out.
+    rig.error.reset();
+    QCOMPARE(rig.command(R"({"id":2,"command":"run"})"), object(R"({"id":2,"ok":true})"));
+    QCOMPARE(rig.command(R"({"id":2,"command":"run"})"), object(R"({"id":2,"ok":true})"));
+    rig.error = QStringLiteral("串口未打开，命令未发送");
 
     // A refusal is not remembered: the corrected command with the same id is carried out.
     QCOMPARE(rig.command(R"({"id":"n3","command":"set_pressure","value":3})"),
@@ -447,7 +481,17 @@ void TestRemote::bridgeAnswersCommandsAndJournalsBeforeCarryingOut()
     rig.error.reset();
     QCOMPARE(rig.command(R"({"id":"n3","command":"set_pressure","value":1})"), object(R"({"id":"n3","ok":true})"));
     QCOMPARE(rig.command("{oops"), object(R"({"id":null,"ok":false,"error":"命令不是有效的 JSON"})"));
-    QCOMPARE(rig.carriedOut, (QByteArrayList{"set_flow", "run", "set_pressure"}));
+    QCOMPARE(rig.carriedOut, (QByteArrayList{"set_flow", "run", "run", "set_pressure"}));
+
+    // A refusal names the id when it can be read without doubt, and never one that is too long.
+    QCOMPARE(rig.command(R"({"id":"d","command":"run","command":"stop"})"),
+             object(R"({"id":"d","ok":false,"error":"命令中有重复的键：command"})"));
+    QCOMPARE(rig.command(R"({"id":"d","id":"e","command":"run"})"),
+             object(R"({"id":null,"ok":false,"error":"命令中有重复的键：id"})"));
+    const QByteArray longId = "{\"command\":\"run\",\"id\":\"" + QByteArray(60'000, 'i') + "\"}";
+    QCOMPARE(rig.command(longId),
+             object(R"({"id":null,"ok":false,"error":"命令编号应为不超过 128 个字符的字符串或数字"})"));
+    QCOMPARE(rig.accepted.size(), 4);
 
     // Other topics are not commands.
     const qsizetype published = rig.transport.published.size();

@@ -163,6 +163,8 @@ void TestSerialLink::answersThatOpenNothing_data()
     QTest::newRow("blanks") << std::optional<QString>("  ") << QString();
     QTest::newRow("not a number") << std::optional<QString>("abc") << "端口号无效：abc";
     QTest::newRow("decimal comma") << std::optional<QString>("1,5") << "端口号无效：1,5";
+    QTest::newRow("a long answer repeated short")
+        << std::optional<QString>(QString(100'000, QLatin1Char('x'))) << "端口号无效：" + QString(40, QLatin1Char('x')) + "…";
     QTest::newRow("beyond 16 bits") << std::optional<QString>("40000") << "无法打开串口 40000：端口号超出范围";
     QTest::newRow("zero") << std::optional<QString>("0") << "无法打开串口 0：端口号超出范围";
     QTest::newRow("no such device")

@@ -1,3 +1,4 @@
+#include "platform/echo.h"
 #include "platform/text_rules.h"
 
 #include <QtTest>
@@ -21,6 +22,8 @@ private slots:
     void wholeNumberText();
     void pieces_data();
     void pieces();
+    void sentTextRepeatedShortAndVisible_data();
+    void sentTextRepeatedShortAndVisible();
 };
 
 void TestTextRules::valuePatternRoundsHalfAwayFromZero_data()
@@ -172,6 +175,38 @@ void TestTextRules::pieces()
     QFETCH(int, length);
     QFETCH(QString, piece);
     QCOMPARE(textrules::piece(text, start, length), piece);
+}
+
+void TestTextRules::sentTextRepeatedShortAndVisible_data()
+{
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("shown");
+    const QString forty(40, QLatin1Char('a'));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x92\xA7"); // one code point, two UTF-16 units
+    const QString more = QStringLiteral("…");
+    QTest::newRow("short, as sent") << "12,5 泵" << "12,5 泵";
+    QTest::newRow("40 code points, nothing cut") << forty << forty;
+    QTest::newRow("41: 40 and the mark") << forty + "b" << forty + more;
+    QTest::newRow("15 MB") << QString(15 * 1024 * 1024, QLatin1Char('7')) << QString(40, QLatin1Char('7')) + more;
+    QTest::newRow("a pair counts once") << QString(39, QLatin1Char('a')) + emoji << QString(39, QLatin1Char('a')) + emoji;
+    QTest::newRow("a pair is never split") << forty.left(39) + emoji + "b" << forty.left(39) + emoji + more;
+    QTest::newRow("controls as the journal escapes them") << QStringLiteral("a\nb\x7f\u0085")
+                                                           << QStringLiteral("a\\x0Ab\\x7F\\x85");
+    QTest::newRow("invisible ones too")
+        << QStringLiteral("\u200Bx\u2029\u202Egnp.exe\u2066") << QStringLiteral("\\u200Bx\\u2029\\u202Egnp.exe\\u2066");
+    QTest::newRow("a lone surrogate") << QString(QChar(0xD800)) + "x" << QStringLiteral("\\uD800x");
+    QTest::newRow("an escape is never split") << forty.left(38) + "\n" << forty.left(38) + more;
+    QTest::newRow("an escape counts whole") << forty.left(36) + "\t" << forty.left(36) + "\\x09";
+}
+
+void TestTextRules::sentTextRepeatedShortAndVisible()
+{
+    QFETCH(QString, sent);
+    QFETCH(QString, shown);
+    QCOMPARE(echo::shown(sent), shown);
+    // Escaped without the cut, as the journal writes system text.
+    if (!shown.endsWith(QStringLiteral("…")))
+        QCOMPARE(echo::escaped(sent), shown);
 }
 
 QTEST_APPLESS_MAIN(TestTextRules)

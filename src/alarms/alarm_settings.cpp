@@ -1,5 +1,6 @@
 #include "alarms/alarm_settings.h"
 
+#include "platform/echo.h"
 #include "platform/settings_file.h"
 #include "platform/text_rules.h"
 
@@ -31,7 +32,7 @@ void take(SettingsFile& file, const QString& name, std::optional<T> (*rule)(QStr
     const SettingsFile::Read<T> read = file.value<T>(SettingsFile::key(kGroup, name), into, [rule](const QString& text) { return rule(text); });
     into = read.value;
     if (read.rejected)
-        problems.append(QStringLiteral("%1=%2").arg(name, *read.rejected));
+        problems.append(QStringLiteral("%1=%2").arg(name, echo::shown(*read.rejected)));
 }
 
 } // namespace

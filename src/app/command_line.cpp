@@ -88,7 +88,7 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList& a
         QStringLiteral("URL"));
     const QCommandLineOption mqttName(
         QStringLiteral("mqtt-name"),
-        QStringLiteral("The panel's name in the topics duravel/NAME/...: letters, digits, - and _ "
+        QStringLiteral("The panel's name in the topics duravel/NAME/...: at most 64 letters, digits, - and _ "
                        "(by default the host name up to its first dot)."),
         QStringLiteral("NAME"));
     const QCommandLineOption mqttCa(

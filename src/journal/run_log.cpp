@@ -2,6 +2,7 @@
 
 #include "journal/line_state_names.h"
 #include "link/frames.h"
+#include "platform/echo.h"
 #include "platform/text_rules.h"
 
 namespace {
@@ -32,20 +33,6 @@ QString printable(QByteArrayView bytes)
             appendEscape(c, text);
     }
     return text;
-}
-
-// Operator and system text keeps its letters; only control characters are escaped.
-QString withoutControls(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80 || isPrintable(c.unicode()))
-            out.append(c);
-        else
-            appendEscape(c.unicode(), out);
-    }
-    return out;
 }
 
 QByteArray printableBytes(QByteArrayView bytes)
@@ -115,7 +102,7 @@ void RunLog::lineChanged(const pump::LineEvent& event)
 {
     JournalEntry entry = entryAt(event.atMs, JournalEntry::Kind::Link);
     entry.code = journal::lineStateName(event.state);
-    entry.text = withoutControls(event.state == pump::LineState::Lost
+    entry.text = echo::escaped(event.state == pump::LineState::Lost
                                      ? QStringLiteral("%1: %2").arg(event.device, event.reason)
                                      : event.device);
     emit this->entry(entry);
@@ -148,7 +135,7 @@ void RunLog::alarmEvent(const alarms::Event& event)
     JournalEntry entry = entryAt(event.atMs, alarmKind(event.change));
     entry.code = printableBytes(event.code);
     entry.value = event.value;
-    entry.text = withoutControls(event.message);
+    entry.text = echo::escaped(event.message);
     emit this->entry(entry);
 }
 
@@ -160,7 +147,7 @@ void RunLog::programEvent(const program::Event& event)
     if (event.change == program::Change::Step || event.change == program::Change::Hold
         || event.change == program::Change::Continue)
         entry.value = event.step;
-    entry.text = withoutControls(event.text);
+    entry.text = echo::escaped(event.text);
     emit this->entry(entry);
 }
 
@@ -168,8 +155,9 @@ void RunLog::remoteCommand(const QByteArray& command, std::optional<double> valu
 {
     JournalEntry entry = entryAt(atMs, JournalEntry::Kind::Remote);
     entry.code = printableBytes(command);
-    entry.value = value;
-    entry.text = withoutControls(id);
+    // As the frame writes it, not as sent: 1e-320 is 00.0.
+    entry.value = value ? textrules::toNumber(textrules::pattern00_0(*value)) : std::nullopt;
+    entry.text = echo::escaped(id);
     emit this->entry(entry);
 }
 

@@ -1,6 +1,7 @@
 #include "panel/operator_messages.h"
 
 #include "platform/dialogs.h"
+#include "platform/echo.h"
 #include "platform/port_names.h"
 
 namespace {
@@ -27,10 +28,10 @@ OperatorMessages::OperatorMessages(Dialogs& dialogs, QObject* parent)
 void OperatorMessages::portRefused(const pump::PortRefusal& refusal)
 {
     if (refusal.kind == pump::PortRefusal::Kind::InvalidAnswer) {
-        m_dialogs.message(QStringLiteral("端口号无效：%1").arg(refusal.subject), kLineTitle);
+        m_dialogs.message(QStringLiteral("端口号无效：%1").arg(echo::shown(refusal.subject)), kLineTitle);
         return;
     }
-    m_dialogs.message(QStringLiteral("无法打开串口 %1：%2\n%3").arg(refusal.subject, refusal.reason, portsFound()),
+    m_dialogs.message(QStringLiteral("无法打开串口 %1：%2\n%3").arg(echo::shown(refusal.subject), refusal.reason, portsFound()),
                       kLineTitle);
 }
 

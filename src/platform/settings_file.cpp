@@ -1,5 +1,7 @@
 #include "platform/settings_file.h"
 
+#include "platform/echo.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -92,5 +94,5 @@ QString SettingsFile::rejectedMessage(const QString& key, const QString& text)
 {
     const qsizetype slash = key.indexOf(QLatin1Char('/'));
     const QString shown = slash < 0 ? key : QStringLiteral("[%1] %2").arg(key.left(slash), key.mid(slash + 1));
-    return QStringLiteral("设置 %1 的值“%2”无效，已改用默认值").arg(shown, text);
+    return QStringLiteral("设置 %1 的值“%2”无效，已改用默认值").arg(shown, echo::shown(text));
 }

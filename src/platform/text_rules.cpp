@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace textrules {
 
@@ -110,7 +111,10 @@ std::optional<std::string> numberShape(QStringView text)
     }
     if (i != body.size())
         return std::nullopt;
-    return body.toLatin1().toStdString();
+    // All ASCII by now; copied once, however long the text.
+    std::string shape(static_cast<size_t>(body.size()), '\0');
+    std::transform(body.begin(), body.end(), shape.begin(), [](QChar c) { return static_cast<char>(c.unicode()); });
+    return shape;
 }
 
 // Whether a number text too large or too small for a double is too large: its order of magnitude,
@@ -118,7 +122,7 @@ std::optional<std::string> numberShape(QStringView text)
 bool overflows(const std::string& shape)
 {
     const auto mantissaEnd = shape.find_first_of("eE");
-    const std::string mantissa = shape.substr(0, mantissaEnd);
+    const std::string_view mantissa = std::string_view(shape).substr(0, mantissaEnd);
     // strtol saturates a huge exponent; far beyond any double's range, so the sum cannot overflow.
     const long exponent = mantissaEnd == std::string::npos
         ? 0

@@ -1,6 +1,7 @@
 #include "program/step_check.h"
 
 #include "link/setpoint_limits.h"
+#include "platform/echo.h"
 #include "platform/text_rules.h"
 
 
@@ -15,9 +16,12 @@ QString limitText(double limit)
 
 std::optional<Problem> minutesProblem(double minutes)
 {
-    if (minutes > 0 && minutes <= kMaxMinutes)
-        return std::nullopt;
-    return Problem{QStringLiteral("时长应大于 0 且不超过 %1 分钟").arg(limitText(kMaxMinutes))};
+    if (!(minutes > 0 && minutes <= kMaxMinutes))
+        return Problem{QStringLiteral("时长应大于 0 且不超过 %1 分钟").arg(limitText(kMaxMinutes))};
+    // A shorter step would have the runner send its frames faster than the pump reads them.
+    if (minutes * 60 < 1)
+        return Problem{QStringLiteral("时长至少 1 秒")};
+    return std::nullopt;
 }
 
 std::optional<Problem> flowProblem(double flow)
@@ -41,7 +45,7 @@ Checked<double> numberFrom(QStringView text, const QString& field)
         return Problem{QStringLiteral("缺少%1").arg(field)};
     if (const std::optional<double> value = textrules::toNumber(text))
         return *value;
-    return Problem{QStringLiteral("%1不是数字：%2").arg(field, text.toString())};
+    return Problem{QStringLiteral("%1不是数字：%2").arg(field, echo::shown(text))};
 }
 
 template <typename Check>
@@ -97,7 +101,7 @@ Checked<Mode> modeFrom(QStringView text)
         return Mode::Ramp;
     if (mode.isEmpty())
         return Problem{QStringLiteral("缺少方式（step 或 ramp）")};
-    return Problem{QStringLiteral("方式应为 step 或 ramp：%1").arg(text.toString())};
+    return Problem{QStringLiteral("方式应为 step 或 ramp：%1").arg(echo::shown(text))};
 }
 
 Checked<Step> stepFrom(QStringView minutes, QStringView flow, QStringView pressure, QStringView mode)

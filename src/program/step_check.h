@@ -8,7 +8,8 @@
 #include <variant>
 
 // The rules of a step, for every way one comes in: a program file's line, a row of the program
-// window's table, a remote command. The reasons are the operator's, in Chinese, and name the field.
+// window's table, a remote command. The reasons are the operator's, in Chinese, and name the field;
+// a field's text they repeat is cut short (echo::shown).
 namespace program {
 
 struct Problem {
@@ -18,7 +19,7 @@ struct Problem {
 template <typename T>
 using Checked = std::variant<T, Problem>;
 
-// Minutes more than 0 and at most a week, flow and pressure limit from 0 to the pump's limits.
+// Minutes of at least a second and at most a week, flow and pressure limit from 0 to the pump's limits.
 std::optional<Problem> checkStep(const Step& step);
 
 // One field's text, by the panel's number rules (blanks around allowed), then its range.

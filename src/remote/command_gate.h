@@ -8,8 +8,8 @@
 #include <optional>
 
 // What the command topic lets through, over time: no more than kMaxPerSecond messages in any one
-// second (a sliding window, refused ones counted), and a command whose id was answered among the
-// last kRemembered is answered again with its first reply, not carried out twice.
+// second (a sliding window, refused ones counted), and a command whose id was carried out among the
+// last kRemembered is answered again with its reply, not carried out twice.
 class CommandGate {
 public:
     static constexpr int kMaxPerSecond = 20;

@@ -139,16 +139,16 @@ QByteArray MqttBridge::answer(const QByteArray& payload, bool retained)
     const remote::Checked checked = remote::readCommand(command);
     if (const remote::Refusal* refusal = std::get_if<remote::Refusal>(&checked))
         return remote::errorReply(refusal->id, refusal->error);
-    const QByteArray answered = carryOut(std::get<remote::Command>(checked));
-    m_gate.remember(id, answered);
-    return answered;
-}
-
-QByteArray MqttBridge::carryOut(const remote::Command& command)
-{
-    emit accepted(command.name, command.value, idText(command.id), QDateTime::currentMSecsSinceEpoch());
-    const remote::Outcome outcome = m_panel.carryOut(command);
-    return outcome.error ? remote::errorReply(command.id, *outcome.error) : remote::okReply(command.id, outcome.kept);
+    const remote::Command& order = std::get<remote::Command>(checked);
+    emit accepted(order.name, order.value, idText(id), QDateTime::currentMSecsSinceEpoch());
+    const remote::Outcome outcome = m_panel.carryOut(order);
+    if (outcome.error)
+        return remote::errorReply(id, *outcome.error);
+    // Only what was done (written or kept) is answered again: after a failure the same id may
+    // try anew.
+    const QByteArray done = remote::okReply(id, outcome.kept);
+    m_gate.remember(id, done);
+    return done;
 }
 
 void MqttBridge::reply(const QByteArray& payload)

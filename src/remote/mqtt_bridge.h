@@ -53,7 +53,6 @@ private:
     void flushEvents();
     void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
     QByteArray answer(const QByteArray& payload, bool retained);
-    QByteArray carryOut(const remote::Command& command);
     void reply(const QByteArray& payload);
 
     MqttTransport& m_transport;

@@ -1,5 +1,6 @@
 #include "remote/mqtt_settings.h"
 
+#include "platform/echo.h"
 #include "platform/settings_file.h"
 #include "remote/mqtt_url.h"
 
@@ -41,7 +42,7 @@ void take(SettingsFile& file, const QString& name, const SettingsFile::Rule<T>& 
     into = read.value;
     // A URL that broke its rule may hold a password: its text is not repeated.
     if (read.rejected)
-        problems.append(name == kUrl ? name : QStringLiteral("%1=%2").arg(name, *read.rejected));
+        problems.append(name == kUrl ? name : QStringLiteral("%1=%2").arg(name, echo::shown(*read.rejected)));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "remote/mqtt_url.h"
 
+#include <QByteArray>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <algorithm>
 
 namespace mqtturl {
 
@@ -9,18 +12,40 @@ namespace {
 
 constexpr quint16 kPlainPort = 1883;
 constexpr quint16 kTlsPort = 8883;
+constexpr qsizetype kMaxNameLength = 64;
+
+// Patterns match the whole text: "$" alone would let a final line end through.
+QRegularExpression whole(const QString& pattern)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+}
+
+// Whitespace, control and format characters: the parts around them may be taken apart (an
+// address parser drops blanks that the URL keeps) or shown as something they are not.
+bool hasBlankOrControl(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    });
+}
 
 bool isHostName(const QString& host)
 {
     // Labels of letters, digits and inner hyphens; a trailing dot names the root.
-    static const QRegularExpression label(
-        QStringLiteral("^([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
+    static const QRegularExpression label = whole(
+        QStringLiteral("([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?"));
     return host.size() <= 253 && label.match(host).hasMatch();
+}
+
+bool isIpv6Literal(const QString& host)
+{
+    static const QRegularExpression characters = whole(QStringLiteral("[0-9A-Fa-f:.]+"));
+    return characters.match(host).hasMatch() && QHostAddress(host).protocol() == QAbstractSocket::IPv6Protocol;
 }
 
 bool isPortText(const QString& text, quint16& port)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    static const QRegularExpression digits = whole(QStringLiteral("[0-9]{1,5}"));
     if (!digits.match(text).hasMatch())
         return false;
     const int number = text.toInt();
@@ -46,7 +71,7 @@ QString takeHostAndPort(const QString& text, BrokerUrl& url)
             return QStringLiteral("MQTT 地址在“]”之后只能跟“:端口”");
         hasPort = !rest.isEmpty();
         portText = rest.mid(1);
-        if (QHostAddress(host).protocol() != QAbstractSocket::IPv6Protocol)
+        if (!isIpv6Literal(host))
             return QStringLiteral("MQTT 地址方括号中不是 IPv6 地址");
     } else {
         if (text.count(QLatin1Char(':')) > 1)
@@ -69,17 +94,32 @@ QString takeHostAndPort(const QString& text, BrokerUrl& url)
     return {};
 }
 
+// The user part with its %XX escapes decoded; nothing when an escape is not two hexadecimal
+// digits, or what it decodes is not UTF-8 or holds a blank or control character.
+std::optional<QString> decodedUser(const QString& text)
+{
+    static const QRegularExpression escapes = whole(QStringLiteral("[^%]*(?:%[0-9A-Fa-f]{2}[^%]*)*"));
+    if (!escapes.match(text).hasMatch())
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString user = decoder(QByteArray::fromPercentEncoding(text.toUtf8()));
+    if (decoder.hasError() || hasBlankOrControl(user))
+        return std::nullopt;
+    return user;
+}
+
 } // namespace
 
 std::variant<BrokerUrl, QString> parse(const QString& text)
 {
-    const QString trimmed = text.trimmed();
+    if (hasBlankOrControl(text))
+        return QStringLiteral("MQTT 地址中不能有空白或控制字符");
     BrokerUrl url;
     QString rest;
     for (const auto& [scheme, tls] : {std::pair{QStringLiteral("mqtt://"), false}, std::pair{QStringLiteral("mqtts://"), true}})
-        if (trimmed.startsWith(scheme, Qt::CaseInsensitive)) {
+        if (text.startsWith(scheme, Qt::CaseInsensitive)) {
             url.tls = tls;
-            rest = trimmed.mid(scheme.size());
+            rest = text.mid(scheme.size());
         }
     if (rest.isNull())
         return QStringLiteral("MQTT 地址须以 mqtt:// 或 mqtts:// 开头");
@@ -89,12 +129,14 @@ std::variant<BrokerUrl, QString> parse(const QString& text)
     // Checked before anything else of the address, so that no later message stands beside it.
     const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
     if (at >= 0) {
-        const QString user = authority.left(at);
-        if (user.contains(QLatin1Char(':')))
+        const QString written = authority.left(at);
+        const std::optional<QString> user = decodedUser(written);
+        // An escaped ":" is a password all the same.
+        if (written.contains(QLatin1Char(':')) || (user && user->contains(QLatin1Char(':'))))
             return QStringLiteral("MQTT 地址中不能写密码；密码请在“联网…”中输入，或放在环境变量 DURAVEL_MQTT_PASSWORD 中");
-        if (user.isEmpty() || user.contains(QRegularExpression(QStringLiteral("[\\s@/]"))))
+        if (!user || user->isEmpty() || written.contains(QLatin1Char('@')))
             return QStringLiteral("MQTT 地址的用户名无效");
-        url.user = user;
+        url.user = *user;
         authority = authority.mid(at + 1);
     }
     if (pathAt >= 0 && rest.mid(pathAt) != QLatin1String("/"))
@@ -106,10 +148,14 @@ std::variant<BrokerUrl, QString> parse(const QString& text)
 
 QString nameProblem(const QString& name)
 {
-    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    if (allowed.match(name).hasMatch())
-        return {};
-    return QStringLiteral("面板名称无效：只能用英文字母、数字、“-”和“_”");
+    static const QRegularExpression allowed = whole(QStringLiteral("[A-Za-z0-9_-]+"));
+    if (hasBlankOrControl(name))
+        return QStringLiteral("面板名称中不能有空白或控制字符");
+    if (!allowed.match(name).hasMatch())
+        return QStringLiteral("面板名称无效：只能用英文字母、数字、“-”和“_”");
+    if (name.size() > kMaxNameLength)
+        return QStringLiteral("面板名称最多 %1 个字符").arg(kMaxNameLength);
+    return {};
 }
 
 QString defaultName(const QString& hostName)

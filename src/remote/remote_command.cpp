@@ -2,15 +2,21 @@
 
 #include "link/frames.h"
 #include "link/setpoint_limits.h"
+#include "platform/echo.h"
 #include "program/program_texts.h"
 #include "program/step_check.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace remote {
 
@@ -22,24 +28,90 @@ constexpr int kHighestPump = 99;
 struct Named {
     std::string_view name;
     CommandKind kind;
+    // The keys it takes besides id and command.
+    std::array<std::string_view, 2> takes;
 };
 
 constexpr std::array<Named, 7> kCommands = {{
-    {"run", CommandKind::Run},
-    {"stop", CommandKind::Stop},
-    {"set_flow", CommandKind::SetFlow},
-    {"set_pressure", CommandKind::SetPressure},
-    {"ack_alarms", CommandKind::AckAlarms},
-    {"program_start", CommandKind::ProgramStart},
-    {"program_stop", CommandKind::ProgramStop},
+    {"run", CommandKind::Run, {}},
+    {"stop", CommandKind::Stop, {}},
+    {"set_flow", CommandKind::SetFlow, {"value", "pump"}},
+    {"set_pressure", CommandKind::SetPressure, {"value", "pump"}},
+    {"ack_alarms", CommandKind::AckAlarms, {}},
+    {"program_start", CommandKind::ProgramStart, {"steps"}},
+    {"program_stop", CommandKind::ProgramStop, {}},
 }};
 
-std::optional<CommandKind> kindNamed(const QString& name)
+QLatin1String latin1(std::string_view text)
+{
+    return QLatin1String(text.data(), qsizetype(text.size()));
+}
+
+const Named* commandNamed(const QString& name)
 {
     for (const Named& command : kCommands)
-        if (name == QLatin1String(command.name.data(), qsizetype(command.name.size())))
-            return command.kind;
+        if (name == latin1(command.name))
+            return &command;
+    return nullptr;
+}
+
+// The first key of the object that the command does not take, if any.
+std::optional<QString> unknownKey(const QJsonObject& object, const Named& command)
+{
+    for (const QString& key : object.keys()) {
+        const bool taken = key == u"id" || key == u"command"
+            || std::any_of(command.takes.begin(), command.takes.end(),
+                           [&](std::string_view name) { return !name.empty() && key == latin1(name); });
+        if (!taken)
+            return key;
+    }
     return std::nullopt;
+}
+
+// Finds the first key repeated within one object, its escapes decoded, which QJsonDocument would
+// settle silently by keeping the last.
+class RepeatedKeys final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::optional<std::string> first; // the first key repeated
+    bool idRepeated = false;          // the command's own id given twice
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool start_object(std::size_t) override
+    {
+        m_open.emplace_back();
+        return true;
+    }
+    bool end_object() override
+    {
+        m_open.pop_back();
+        return true;
+    }
+    bool key(string_t& key) override
+    {
+        if (m_open.back().insert(key).second)
+            return true;
+        if (!first)
+            first = key;
+        idRepeated = idRepeated || (m_open.size() == 1 && key == "id");
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    std::vector<std::set<std::string>> m_open; // the keys of each object open, innermost last
+};
+
+bool isValidId(const QJsonValue& id)
+{
+    return id.isDouble() || (id.isString() && id.toString().size() <= kMaxIdLength);
 }
 
 Refusal refusal(const QJsonObject& object, const QString& error)
@@ -107,19 +179,27 @@ std::variant<QJsonObject, Refusal> commandObject(const QByteArray& payload)
 {
     if (payload.size() > kMaxCommandBytes)
         return Refusal{QJsonValue::Null, QStringLiteral("命令过长：超过 %1 KiB").arg(kMaxCommandBytes / 1024)};
+    RepeatedKeys repeated;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
-    if (error.error != QJsonParseError::NoError)
+    const bool read = nlohmann::json::sax_parse(payload.cbegin(), payload.cend(), &repeated);
+    const QJsonDocument document = read ? QJsonDocument::fromJson(payload, &error) : QJsonDocument();
+    if (!read || error.error != QJsonParseError::NoError)
         return Refusal{QJsonValue::Null, QStringLiteral("命令不是有效的 JSON")};
     if (!document.isObject())
         return Refusal{QJsonValue::Null, QStringLiteral("命令应为 JSON 对象")};
-    return document.object();
+    const QJsonObject object = document.object();
+    if (repeated.first)
+        return Refusal{repeated.idRepeated ? QJsonValue(QJsonValue::Null) : idOf(object),
+                       QStringLiteral("命令中有重复的键：%1").arg(echo::shown(QString::fromStdString(*repeated.first)))};
+    if (object.contains(QLatin1String("id")) && !isValidId(object.value(QLatin1String("id"))))
+        return Refusal{QJsonValue::Null, QStringLiteral("命令编号应为不超过 %1 个字符的字符串或数字").arg(kMaxIdLength)};
+    return object;
 }
 
 QJsonValue idOf(const QJsonObject& object)
 {
     const QJsonValue id = object.value(QLatin1String("id"));
-    return id.isString() || id.isDouble() ? id : QJsonValue(QJsonValue::Null);
+    return isValidId(id) ? id : QJsonValue(QJsonValue::Null);
 }
 
 Checked readCommand(const QJsonObject& object)
@@ -127,13 +207,16 @@ Checked readCommand(const QJsonObject& object)
     const QJsonValue name = object.value(QLatin1String("command"));
     if (!name.isString())
         return refusal(object, QStringLiteral("缺少命令名（command）"));
-    const std::optional<CommandKind> kind = kindNamed(name.toString());
-    if (!kind)
-        return refusal(object, QStringLiteral("未知命令：%1").arg(name.toString()));
+    const Named* named = commandNamed(name.toString());
+    if (!named)
+        return refusal(object, QStringLiteral("未知命令：%1").arg(echo::shown(name.toString())));
+    if (const std::optional<QString> key = unknownKey(object, *named))
+        return refusal(object, QStringLiteral("命令中有未知的键：%1").arg(echo::shown(*key)));
+    const CommandKind kind = named->kind;
 
     Command command;
     command.id = idOf(object);
-    command.kind = *kind;
+    command.kind = kind;
     command.name = name.toString().toLatin1();
 
     const QJsonValue pump = object.value(QLatin1String("pump"));
@@ -144,13 +227,13 @@ Checked readCommand(const QJsonObject& object)
         command.pump = int(number);
     }
 
-    if (*kind == CommandKind::SetFlow || *kind == CommandKind::SetPressure) {
-        const frames::Code code = setpointCode(*kind);
+    if (kind == CommandKind::SetFlow || kind == CommandKind::SetPressure) {
+        const frames::Code code = setpointCode(kind);
         const QJsonValue value = object.value(QLatin1String("value"));
         if (!value.isDouble() || !limits::accepts(code, value.toDouble()))
             return refusal(object, limits::refusal(code));
         command.value = value.toDouble();
-    } else if (*kind == CommandKind::ProgramStart) {
+    } else if (kind == CommandKind::ProgramStart) {
         std::variant<program::Program, QString> steps = programOf(object.value(QLatin1String("steps")));
         if (const QString* problem = std::get_if<QString>(&steps))
             return refusal(object, *problem);

@@ -15,6 +15,9 @@ namespace remote {
 
 // Larger payloads are refused unread.
 inline constexpr qsizetype kMaxCommandBytes = 64 * 1024;
+// A longer id is refused, and neither answered nor journaled: it would grow both with what a
+// client sends.
+inline constexpr qsizetype kMaxIdLength = 128;
 
 enum class CommandKind { Run, Stop, SetFlow, SetPressure, AckAlarms, ProgramStart, ProgramStop };
 
@@ -34,11 +37,14 @@ struct Refusal {
 
 using Checked = std::variant<Command, Refusal>;
 
-// The payload as a JSON object, or why not: too large, not JSON, not an object (id null).
+// The payload as a JSON object, or why not: too large, not JSON, not an object, a key repeated in
+// any object, an id that is neither a string of at most kMaxIdLength characters nor a number. The
+// refusal's id is null unless the id could be read without doubt.
 std::variant<QJsonObject, Refusal> commandObject(const QByteArray& payload);
-// A string or a number as sent; null for anything else.
+// The id as sent when it is a string of at most kMaxIdLength characters or a number; null for
+// anything else.
 QJsonValue idOf(const QJsonObject& object);
-// The command the object holds, checked whole.
+// The command the object holds, checked whole: its name, no key it does not take, its values.
 Checked readCommand(const QJsonObject& object);
 
 // What became of a command carried out: an error, or done (written, or a stop kept for the
