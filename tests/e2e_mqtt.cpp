@@ -63,6 +63,7 @@ private slots:
     void setFlowFromTheLabIsConfirmedInTheRetainedStatus();
     void brokerKilledAndBackFindsThePanelResponsiveAndPublishingAgain();
     void killedPanelLeavesItsWill();
+    void panelKilledMidProgramIsToldAtTheNextStart();
     void exampleScriptSetsAFlow();
 
 private:
@@ -173,6 +174,33 @@ void E2eMqtt::killedPanelLeavesItsWill()
     Lab late(*m_broker, QStringLiteral("lab-3"));
     QTRY_COMPARE_WITH_TIMEOUT(late.retainedHeard.value(QStringLiteral("status")),
                               QJsonDocument::fromJson(R"({"online":false})").object(), kWaitMs);
+}
+
+void E2eMqtt::panelKilledMidProgramIsToldAtTheNextStart()
+{
+    const QString log = m_home->dir.filePath(QStringLiteral("sim.log"));
+    PumpSim sim;
+    const QString device = sim.start({"--log", log});
+    QVERIFY(!device.isEmpty());
+    QProcess panel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    panel.setProcessEnvironment(environment);
+    panel.start(QStringLiteral(DURAVEL_PANEL), {QStringLiteral("--port"), device, QStringLiteral("--mqtt"),
+                                                m_broker->url(QStringLiteral("panel")), QStringLiteral("--mqtt-name"),
+                                                QStringLiteral("lab-5"), QStringLiteral("--mqtt-control")});
+    QVERIFY(panel.waitForStarted(PumpSim::kTimeoutMs));
+    Lab lab(*m_broker, QStringLiteral("lab-5"));
+    QTRY_COMPARE_WITH_TIMEOUT(lab.status().value("line"), QJsonValue("ok"), kWaitMs);
+    QVERIFY(lab.send(R"({"id":"p","command":"program_start","steps":[[10,12.5,null,"step"],[10,5,null,"ramp"]]})"));
+    QTRY_VERIFY_WITH_TIMEOUT(PumpSim::commandsReceived(log).size() >= 2, kWaitMs);
+    // Killed in the middle of the program, the pump running on.
+    ::kill(static_cast<pid_t>(panel.processId()), SIGKILL);
+    QVERIFY(panel.waitForFinished(PumpSim::kTimeoutMs));
+
+    WindowRig next;
+    QVERIFY(next.label("alarmStatus").text().startsWith(QStringLiteral("上次运行未正常结束（")));
+    QCOMPARE(next.label("pumpStatus").text(), QStringLiteral("泵：未知"));
 }
 
 void E2eMqtt::exampleScriptSetsAFlow()

@@ -162,6 +162,8 @@ private slots:
     void runnerWritesThePlan_data();
     void runnerWritesThePlan();
     void lineHoldStopsTheClock();
+    void stepsPassedOverAreNotWritten_data();
+    void stepsPassedOverAreNotWritten();
     void alarmHoldsOnlyForTheProgramsOwnSetpoint();
     void pauseContinueAndStops();
     void refusedWrites();
@@ -357,6 +359,38 @@ void TestProgram::runnerWritesThePlan()
     QCOMPARE(rig.line.log, frames);
     QCOMPARE(rig.events, events);
     QCOMPARE(rig.runner.state(), ProgramRunner::State::Idle);
+}
+
+void TestProgram::stepsPassedOverAreNotWritten_data()
+{
+    QTest::addColumn<qint64>("wokenAt");
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<QStringList>("events");
+    // A timer that wakes late lands where the program should be: the limit in force there, then
+    // the flow of that moment, one step line, and no frame for the steps it passed over.
+    QTest::newRow("inside a ramp, three steps on")
+        << qint64(210'000) << QStringList{"210000 Q01P01.5Y", "210000 Q01L07.5Y"} << QStringList{"step 4 1,8,,ramp"};
+    QTest::newRow("the next step only, as on time")
+        << qint64(60'000) << QStringList{"60000 Q01L06.0Y"} << QStringList{"step 2 1,6,,step"};
+    QTest::newRow("past the end") << qint64(600'000)
+                                  << QStringList{"600000 Q01P01.5Y", "600000 Q01L09.0Y", "600000 Q00S0000Y"}
+                                  << QStringList{"step 5 1,9,,step", "finished"};
+}
+
+void TestProgram::stepsPassedOverAreNotWritten()
+{
+    QFETCH(qint64, wokenAt);
+    QFETCH(QStringList, frames);
+    QFETCH(QStringList, events);
+    Rig rig;
+    QVERIFY(rig.runner.start(programOf("1,5,1,step\n1,6,,step\n1,7,1.5,step\n1,8,,ramp\n1,9,,step\n"),
+                             QStringLiteral("m.csv")));
+    rig.line.log.clear();
+    rig.events.clear();
+    rig.clock.now = wokenAt;
+    rig.runner.tick();
+    QCOMPARE(rig.line.log, frames);
+    QCOMPARE(rig.events, events);
 }
 
 void TestProgram::lineHoldStopsTheClock()

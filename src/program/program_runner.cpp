@@ -289,9 +289,17 @@ bool ProgramRunner::send(const QByteArray& frame)
 }
 
 // Everything planned up to program time t, in order: step ends and starts, then the ramp's
-// value. A write the line refuses holds the program where it stands.
+// value. Steps whose whole time went by while the timer slept are not written one by one: the
+// program lands where it should be now, as after a hold. A write the line refuses holds the
+// program where it stands.
 void ProgramRunner::catchUp(qint64 t)
 {
+    qsizetype landing = m_step;
+    while (landing + 1 < m_program.size() && t >= m_program.startMs(landing + 1))
+        ++landing;
+    const bool landingIsOver = t >= m_program.startMs(landing + 1);
+    if (landing > m_step + 1 || (landing > m_step && landingIsOver))
+        landOn(landing, t);
     while (m_active && m_clockRunning) {
         if (t < m_program.startMs(m_step + 1)) {
             writeRamp(t);
@@ -317,6 +325,22 @@ void ProgramRunner::beginStep(qsizetype index)
         return;
     }
     const double flow = step.mode == program::Mode::Step ? step.flow : m_program.step(index - 1).flow;
+    if (flowText(flow) != m_flowText && !writeFlow(flow))
+        holdForLine(program::kHoldLost);
+}
+
+// The step in force at t, with the limit in force there when it differs from the one written,
+// then the flow of that moment; never a run frame.
+void ProgramRunner::landOn(qsizetype index, qint64 t)
+{
+    m_step = index;
+    announce(program::Change::Step, int(index + 1), program::stepLine(m_program.step(index)));
+    const std::optional<double> pressure = m_program.pressureIn(index);
+    if (pressure && textrules::pattern00_0(*pressure) != m_pressureText && !writePressure(*pressure)) {
+        holdForLine(program::kHoldLost);
+        return;
+    }
+    const double flow = m_program.flowIn(index, t, m_startFlow);
     if (flowText(flow) != m_flowText && !writeFlow(flow))
         holdForLine(program::kHoldLost);
 }

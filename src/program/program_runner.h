@@ -104,6 +104,7 @@ private:
 
     void catchUp(qint64 t);
     void beginStep(qsizetype index);
+    void landOn(qsizetype index, qint64 t);
     void finish();
     void writeRamp(qint64 t);
     qint64 nextPlannedMs() const;
