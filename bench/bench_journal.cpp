@@ -3,6 +3,7 @@
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "journal/line_format.h"
+#include "journal/previous_session.h"
 #include "journal/run_log.h"
 #include "link/reply_of.h"
 
@@ -80,17 +81,22 @@ QByteArray millionLines()
     return bytes;
 }
 
+bool writeMillionLines(const QString& path, benchmark::State& state)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(millionLines()) < 0) {
+        state.SkipWithError("cannot write the journal");
+        return false;
+    }
+    return true;
+}
+
 void BM_LoadMillionLines(benchmark::State& state)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("journal.csv"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(millionLines()) < 0) {
-            state.SkipWithError("cannot write the journal");
-            return;
-        }
-    }
+    if (!writeMillionLines(path, state))
+        return;
     qint64 entries = 0;
     for (auto _ : state) {
         entries = 0;
@@ -103,9 +109,21 @@ void BM_LoadMillionLines(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * entries);
 }
 
+// What the start-up reads of the session before: a journal of a million lines (no quit line, as
+// a killed panel leaves it) judged for whether it left the pump running.
+void BM_PreviousSessionOfAMillionLines(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    if (!writeMillionLines(folder.filePath(QStringLiteral("2026-12-12T14-05-01.csv")), state))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(journal::unfinishedRun(folder.path()));
+}
+
 } // namespace
 
 BENCHMARK(BM_JournalReply);
+BENCHMARK(BM_PreviousSessionOfAMillionLines)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_LoadMillionLines)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char* argv[])

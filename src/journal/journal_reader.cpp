@@ -59,7 +59,8 @@ QString latestJournal()
     return journals.isEmpty() ? QString() : journals.first().absoluteFilePath();
 }
 
-bool read(const QString& path, const std::function<void(const JournalEntry&)>& onEntry, QString* error)
+bool read(const QString& path, const std::function<void(const JournalEntry&)>& onEntry, QString* error,
+          const std::function<bool(QByteArrayView line)>& wanted)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -82,6 +83,8 @@ bool read(const QString& path, const std::function<void(const JournalEntry&)>& o
                 if (!isHeader(line))
                     return refuse(path, error);
                 headerSeen = true;
+            } else if (wanted && !wanted(line)) {
+                continue;
             } else if (const auto entry = parseLine(withoutCarriageReturn(line))) {
                 onEntry(*entry);
             }

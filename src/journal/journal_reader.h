@@ -17,6 +17,8 @@ QString latestJournal();
 // Reads a journal file line by line and hands every entry to onEntry, in file order. A torn
 // last line (no line end, or not a whole line) is skipped. False, with a reason for the
 // operator in *error, when the file cannot be opened or is not a journal (wrong header).
-bool read(const QString& path, const std::function<void(const JournalEntry&)>& onEntry, QString* error);
+// wanted, when given, passes over lines before they are parsed (a reader that needs few of them).
+bool read(const QString& path, const std::function<void(const JournalEntry&)>& onEntry, QString* error,
+          const std::function<bool(QByteArrayView line)>& wanted = nullptr);
 
 } // namespace journal

@@ -1,6 +1,8 @@
 #include "journal/previous_session.h"
 
 #include "journal/journal_reader.h"
+#include "journal/line_format.h"
+#include "journal/local_time.h"
 #include "link/frames.h"
 
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstring>
 
 namespace journal {
 namespace {
@@ -97,8 +100,22 @@ std::optional<UnfinishedRun> unfinishedRun(const QString& folder)
             continue;
         Ending ending;
         QString error;
-        if (!read(journal.filePath(), [&ending](const JournalEntry& entry) { ending.add(entry); }, &error)
-            || !ending.last)
+        // Replies, most of a long journal, tell nothing of the run but as its last line.
+        QByteArray lastLine;
+        const auto wanted = [&lastLine](QByteArrayView line) {
+            if (line.size() > kIsoTimeLength + 6 && line.sliced(kIsoTimeLength + 1, 6) == "reply,") {
+                lastLine.resize(line.size()); // keeps its capacity: no allocation a line
+                std::memcpy(lastLine.data(), line.data(), size_t(line.size()));
+                return false;
+            }
+            lastLine.clear();
+            return true;
+        };
+        if (!read(journal.filePath(), [&ending](const JournalEntry& entry) { ending.add(entry); }, &error, wanted))
+            return std::nullopt;
+        if (!lastLine.isEmpty())
+            ending.last = parseLine(lastLine);
+        if (!ending.last)
             return std::nullopt;
         const JournalEntry& last = *ending.last;
         UnfinishedRun unfinished{false, QDateTime::fromMSecsSinceEpoch(last.atMs, QTimeZone(last.utcOffsetSeconds))};
