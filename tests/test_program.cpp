@@ -358,7 +358,8 @@ void TestProgram::runnerWritesThePlan()
     rig.runUntil(program.totalMs() + kMinute);
     QCOMPARE(rig.line.log, frames);
     QCOMPARE(rig.events, events);
-    QCOMPARE(rig.runner.state(), ProgramRunner::State::Idle);
+    QCOMPARE(rig.runner.state(), ProgramRunner::State::Finished);
+    QVERIFY(!rig.runner.isRunning());
 }
 
 void TestProgram::stepsPassedOverAreNotWritten_data()

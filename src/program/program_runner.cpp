@@ -1,12 +1,11 @@
 #include "program/program_runner.h"
 
-#include "link/command_sink.h"
 #include "platform/text_rules.h"
 #include "program/program_clock.h"
 #include "program/program_file.h"
 
-#include <QScopedValueRollback>
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -37,12 +36,35 @@ std::optional<frames::Code> setpointOf(AlarmKind kind)
 
 } // namespace
 
+// What the window shows of the runner: stateChanged is told when any of it changed.
+class ProgramRunner::Notifier {
+public:
+    explicit Notifier(ProgramRunner& runner)
+        : m_runner(runner)
+        , m_before(shown())
+    {
+    }
+    ~Notifier()
+    {
+        if (shown() != m_before)
+            emit m_runner.stateChanged();
+    }
+    Notifier(const Notifier&) = delete;
+    Notifier& operator=(const Notifier&) = delete;
+
+private:
+    using Shown = std::tuple<State, qsizetype, bool>;
+    Shown shown() const { return {m_runner.m_state, m_runner.m_step, m_runner.canResume()}; }
+
+    ProgramRunner& m_runner;
+    Shown m_before;
+};
+
 ProgramRunner::ProgramRunner(ProgramClock& clock, CommandSink& sink, std::function<qint64()> pumpNumber,
                              std::function<std::optional<double>()> reportedFlow, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_sink(sink)
-    , m_pumpNumber(std::move(pumpNumber))
+    , m_writes(sink, std::move(pumpNumber))
     , m_reportedFlow(std::move(reportedFlow))
 {
     m_timer.setSingleShot(true);
@@ -52,154 +74,123 @@ ProgramRunner::ProgramRunner(ProgramClock& clock, CommandSink& sink, std::functi
 
 bool ProgramRunner::start(const program::Program& program, const QString& name)
 {
-    if (m_active || program.isEmpty())
+    if (isActive() || program.isEmpty())
         return false;
-    const Shown before = shown();
+    const Notifier notify(*this);
     m_program = program;
     m_startFlow = startFlow();
     m_step = 0;
-    m_clockRunning = false;
     m_heldAtMs = 0;
-    m_lineHold = m_alarmHold = m_paused = false;
+    m_holds = 0;
     m_runWanted = true;
-    m_flowText.clear();
-    m_pressureText.clear();
-    m_flowWrittenAtMs = 0;
-    m_flowIsOurs = m_pressureIsOurs = false;
+    m_writes.reset();
 
     const Outcome outcome = writeSetpoints();
     if (outcome.written == 0)
         return false;
-    m_active = true;
     m_startedAtMs = m_clock.epochMs();
     announce(program::Change::Start, 0, name);
     announce(program::Change::Step, 1, program::stepLine(m_program.step(0)));
     m_originMs = m_clock.nowMs();
-    m_clockRunning = true;
+    m_state = State::Running;
     if (outcome.all)
         tick();
     else
         holdForLine(program::kHoldLost);
-    notifyIfChanged(before);
     return true;
 }
 
 void ProgramRunner::pause()
 {
-    if (!m_active || m_paused)
+    if (!isActive() || m_state == State::Paused)
         return;
-    const Shown before = shown();
-    m_paused = true;
+    const Notifier notify(*this);
     m_runWanted = false;
     stopClock(std::nullopt);
+    m_state = State::Paused;
     announce(program::Change::Pause);
-    send(frames::kStop);
-    notifyIfChanged(before);
+    m_writes.frame(frames::kStop);
+}
+
+bool ProgramRunner::canResume() const
+{
+    return isActive() && !isHeldBy(Hold::Line) && (m_state == State::Paused || isHeldBy(Hold::Alarm));
 }
 
 bool ProgramRunner::resume()
 {
     if (!canResume())
         return false;
-    const Shown before = shown();
-    if (m_paused)
+    const Notifier notify(*this);
+    if (m_state == State::Paused)
         m_runWanted = true;
-    m_alarmHold = m_paused = false;
-    const bool wentOn = goOn();
-    notifyIfChanged(before);
-    return wentOn;
+    m_holds = 0;
+    m_state = State::Held;
+    return goOn();
 }
 
 void ProgramRunner::stop(program::StopCause cause)
 {
-    if (!m_active)
+    if (!isActive())
         return;
-    const Shown before = shown();
-    end();
+    const Notifier notify(*this);
+    end(State::Idle);
     announce(program::Change::Stop, 0, causeText(program::stopCauseName(cause)));
-    send(frames::kStop);
-    notifyIfChanged(before);
+    m_writes.frame(frames::kStop);
 }
 
 void ProgramRunner::lineLost()
 {
-    const Shown before = shown();
+    const Notifier notify(*this);
     holdForLine(program::kHoldLost);
-    notifyIfChanged(before);
 }
 
 void ProgramRunner::lineStale()
 {
-    const Shown before = shown();
+    const Notifier notify(*this);
     holdForLine(program::kHoldStale);
-    notifyIfChanged(before);
 }
 
 void ProgramRunner::replyAfterLineBack()
 {
-    if (!m_active || !m_lineHold)
+    if (!isActive() || !isHeldBy(Hold::Line))
         return;
-    const Shown before = shown();
-    m_lineHold = false;
-    if (!m_alarmHold && !m_paused)
+    const Notifier notify(*this);
+    m_holds &= ~int(Hold::Line);
+    if (m_state == State::Held && !m_holds)
         goOn();
-    notifyIfChanged(before);
 }
 
 void ProgramRunner::alarmRaised(AlarmKind kind)
 {
     const std::optional<frames::Code> code = setpointOf(kind);
-    if (!m_active || !code)
+    if (!isActive() || !code || !m_writes.isOurs(*code))
         return;
-    if (!(*code == frames::Code::SetFlow ? m_flowIsOurs : m_pressureIsOurs))
-        return;
-    const Shown before = shown();
-    holdFor(m_alarmHold, alarms::kindName(kind));
-    notifyIfChanged(before);
-}
-
-void ProgramRunner::setpointWrittenByOthers(frames::Code code)
-{
-    if (code == frames::Code::SetFlow)
-        m_flowIsOurs = false;
-    else if (code == frames::Code::SetPressure)
-        m_pressureIsOurs = false;
+    const Notifier notify(*this);
+    hold(Hold::Alarm, alarms::kindName(kind));
 }
 
 void ProgramRunner::stopFrameWrittenByOthers(program::StopCause cause)
 {
-    if (!m_active || m_writing)
+    if (!isActive() || m_writes.writing())
         return;
-    const Shown before = shown();
-    end();
+    const Notifier notify(*this);
+    end(State::Idle);
     announce(program::Change::Stop, 0, causeText(program::stopCauseName(cause)));
-    notifyIfChanged(before);
 }
 
 void ProgramRunner::tick()
 {
-    if (!m_active || !m_clockRunning)
+    if (m_state != State::Running)
         return;
-    const Shown before = shown();
+    const Notifier notify(*this);
     catchUp(elapsedMs());
     arm();
-    notifyIfChanged(before);
-}
-
-ProgramRunner::State ProgramRunner::state() const
-{
-    if (!m_active)
-        return State::Idle;
-    if (m_paused)
-        return State::Paused;
-    if (m_lineHold || m_alarmHold)
-        return State::Held;
-    return State::Running;
 }
 
 qint64 ProgramRunner::elapsedMs() const
 {
-    return m_clockRunning ? std::max<qint64>(0, m_clock.nowMs() - m_originMs) : m_heldAtMs;
+    return m_state == State::Running ? std::max<qint64>(0, m_clock.nowMs() - m_originMs) : m_heldAtMs;
 }
 
 qint64 ProgramRunner::msLeftInStep() const
@@ -218,7 +209,7 @@ qint64 ProgramRunner::msLeftInProgram() const
 
 double ProgramRunner::startFlow() const
 {
-    if (m_active)
+    if (isActive())
         return m_startFlow;
     return m_reportedFlow ? m_reportedFlow().value_or(0.0) : 0.0;
 }
@@ -230,7 +221,7 @@ qint64 ProgramRunner::epochNowMs() const
 
 std::optional<qint64> ProgramRunner::nextWakeMs() const
 {
-    if (!m_active || !m_clockRunning)
+    if (m_state != State::Running)
         return std::nullopt;
     return m_originMs + nextPlannedMs();
 }
@@ -241,7 +232,7 @@ ProgramRunner::Outcome ProgramRunner::writeSetpoints()
 {
     Outcome outcome;
     if (const std::optional<double> pressure = m_program.pressureIn(m_step)) {
-        if (!writePressure(*pressure))
+        if (!m_writes.pressure(*pressure))
             return {outcome.written, false};
         ++outcome.written;
     }
@@ -249,43 +240,12 @@ ProgramRunner::Outcome ProgramRunner::writeSetpoints()
         return {outcome.written, false};
     ++outcome.written;
     if (m_runWanted) {
-        if (!send(frames::kRun))
+        if (!m_writes.frame(frames::kRun))
             return {outcome.written, false};
         m_runWanted = false;
         ++outcome.written;
     }
     return outcome;
-}
-
-bool ProgramRunner::writeFlow(double flow)
-{
-    if (!write(frames::setpoint(m_pumpNumber(), frames::Code::SetFlow, flow), frames::Code::SetFlow))
-        return false;
-    m_flowText = flowText(flow);
-    m_flowWrittenAtMs = elapsedMs();
-    return true;
-}
-
-bool ProgramRunner::writePressure(double pressure)
-{
-    if (!write(frames::setpoint(m_pumpNumber(), frames::Code::SetPressure, pressure), frames::Code::SetPressure))
-        return false;
-    m_pressureText = textrules::pattern00_0(pressure);
-    return true;
-}
-
-bool ProgramRunner::write(const QByteArray& frame, frames::Code code)
-{
-    if (!send(frame))
-        return false;
-    (code == frames::Code::SetFlow ? m_flowIsOurs : m_pressureIsOurs) = true;
-    return true;
-}
-
-bool ProgramRunner::send(const QByteArray& frame)
-{
-    const QScopedValueRollback writing(m_writing, true);
-    return m_sink.send(frame);
 }
 
 // Everything planned up to program time t, in order: step ends and starts, then the ramp's
@@ -300,7 +260,7 @@ void ProgramRunner::catchUp(qint64 t)
     const bool landingIsOver = t >= m_program.startMs(landing + 1);
     if (landing > m_step + 1 || (landing > m_step && landingIsOver))
         landOn(landing, t);
-    while (m_active && m_clockRunning) {
+    while (m_state == State::Running) {
         if (t < m_program.startMs(m_step + 1)) {
             writeRamp(t);
             return;
@@ -320,12 +280,13 @@ void ProgramRunner::beginStep(qsizetype index)
     const program::Step& step = m_program.step(index);
     m_step = index;
     announce(program::Change::Step, int(index + 1), program::stepLine(step));
-    if (step.pressure && textrules::pattern00_0(*step.pressure) != m_pressureText && !writePressure(*step.pressure)) {
+    if (step.pressure && textrules::pattern00_0(*step.pressure) != m_writes.pressureText()
+        && !m_writes.pressure(*step.pressure)) {
         holdForLine(program::kHoldLost);
         return;
     }
     const double flow = step.mode == program::Mode::Step ? step.flow : m_program.step(index - 1).flow;
-    if (flowText(flow) != m_flowText && !writeFlow(flow))
+    if (flowText(flow) != m_writes.flowText() && !writeFlow(flow))
         holdForLine(program::kHoldLost);
 }
 
@@ -336,34 +297,34 @@ void ProgramRunner::landOn(qsizetype index, qint64 t)
     m_step = index;
     announce(program::Change::Step, int(index + 1), program::stepLine(m_program.step(index)));
     const std::optional<double> pressure = m_program.pressureIn(index);
-    if (pressure && textrules::pattern00_0(*pressure) != m_pressureText && !writePressure(*pressure)) {
+    if (pressure && textrules::pattern00_0(*pressure) != m_writes.pressureText() && !m_writes.pressure(*pressure)) {
         holdForLine(program::kHoldLost);
         return;
     }
     const double flow = m_program.flowIn(index, t, m_startFlow);
-    if (flowText(flow) != m_flowText && !writeFlow(flow))
+    if (flowText(flow) != m_writes.flowText() && !writeFlow(flow))
         holdForLine(program::kHoldLost);
 }
 
 void ProgramRunner::finish()
 {
     const program::Step& last = m_program.step(m_program.size() - 1);
-    if (flowText(last.flow) != m_flowText && last.mode == program::Mode::Ramp && !writeFlow(last.flow)) {
+    if (flowText(last.flow) != m_writes.flowText() && last.mode == program::Mode::Ramp && !writeFlow(last.flow)) {
         holdForLine(program::kHoldLost);
         return;
     }
-    end();
+    end(State::Finished);
     announce(program::Change::Finished);
     if (!m_keepRunning)
-        send(frames::kStop);
+        m_writes.frame(frames::kStop);
 }
 
 void ProgramRunner::writeRamp(qint64 t)
 {
-    if (m_program.step(m_step).mode != program::Mode::Ramp || t < m_flowWrittenAtMs + kRampWriteGapMs)
+    if (m_program.step(m_step).mode != program::Mode::Ramp || t < m_writes.flowWrittenAtMs() + kRampWriteGapMs)
         return;
     const double flow = m_program.flowIn(m_step, t, m_startFlow);
-    if (flowText(flow) != m_flowText && !writeFlow(flow))
+    if (flowText(flow) != m_writes.flowText() && !writeFlow(flow))
         holdForLine(program::kHoldLost);
 }
 
@@ -371,24 +332,10 @@ void ProgramRunner::writeRamp(qint64 t)
 // millisecond at which its "00.0" text differs from the one written, once the gap has passed.
 qint64 ProgramRunner::nextPlannedMs() const
 {
-    const qint64 end = m_program.startMs(m_step + 1);
     if (m_program.step(m_step).mode != program::Mode::Ramp)
-        return end;
-    const qint64 from = std::max(elapsedMs(), m_flowWrittenAtMs + kRampWriteGapMs);
-    if (from >= end)
-        return end;
-    const auto differs = [this](qint64 t) { return flowText(m_program.flowIn(m_step, t, m_startFlow)) != m_flowText; };
-    if (differs(from))
-        return from;
-    // Along a straight line the rounded value moves one way only: the first change is found
-    // by halving.
-    qint64 same = from;
-    qint64 changed = end;
-    while (changed - same > 1) {
-        const qint64 middle = same + (changed - same) / 2;
-        (differs(middle) ? changed : same) = middle;
-    }
-    return changed;
+        return m_program.startMs(m_step + 1);
+    const qint64 from = std::max(elapsedMs(), m_writes.flowWrittenAtMs() + kRampWriteGapMs);
+    return m_program.nextFlowChangeMs(m_step, from, m_writes.flowText(), m_startFlow);
 }
 
 void ProgramRunner::arm()
@@ -401,31 +348,33 @@ void ProgramRunner::arm()
     m_timer.start(int(std::clamp<qint64>(*wake - m_clock.nowMs(), 0, kLongestWaitMs)));
 }
 
-void ProgramRunner::holdFor(bool& flag, std::string_view cause)
+void ProgramRunner::hold(Hold cause, std::string_view name)
 {
-    if (!m_active)
+    if (!isActive())
         return;
-    flag = true;
-    stopClock(cause);
+    m_holds |= int(cause);
+    if (m_state == State::Running) {
+        stopClock(name);
+        m_state = State::Held;
+    }
 }
 
 // Whether the pump still runs after a loss nobody knows: unless paused, the program writes its run
 // frame again with the setpoints when it goes on.
-void ProgramRunner::holdForLine(std::string_view cause)
+void ProgramRunner::holdForLine(std::string_view name)
 {
-    if (!m_active)
+    if (!isActive())
         return;
-    if (!m_paused)
+    if (m_state != State::Paused)
         m_runWanted = true;
-    holdFor(m_lineHold, cause);
+    hold(Hold::Line, name);
 }
 
 void ProgramRunner::stopClock(std::optional<std::string_view> holdCause)
 {
-    if (!m_clockRunning)
+    if (m_state != State::Running)
         return;
     m_heldAtMs = elapsedMs();
-    m_clockRunning = false;
     m_timer.stop();
     if (holdCause)
         announce(program::Change::Hold, int(m_step + 1), causeText(*holdCause));
@@ -436,31 +385,25 @@ void ProgramRunner::stopClock(std::optional<std::string_view> holdCause)
 bool ProgramRunner::goOn()
 {
     if (!writeSetpoints().all) {
-        m_lineHold = true;
+        m_holds |= int(Hold::Line);
         return false;
     }
     m_originMs = m_clock.nowMs() - m_heldAtMs;
-    m_clockRunning = true;
+    m_state = State::Running;
     announce(program::Change::Continue, int(m_step + 1));
     tick();
     return true;
 }
 
-void ProgramRunner::end()
+void ProgramRunner::end(State state)
 {
     stopClock(std::nullopt);
-    m_active = false;
-    m_lineHold = m_alarmHold = m_paused = false;
+    m_state = state;
+    m_holds = 0;
     m_timer.stop();
 }
 
 void ProgramRunner::announce(program::Change change, int step, const QString& text)
 {
     emit happened(program::Event{change, step, text, m_clock.epochMs()});
-}
-
-void ProgramRunner::notifyIfChanged(const Shown& before)
-{
-    if (!(shown() == before))
-        emit stateChanged();
 }

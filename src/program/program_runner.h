@@ -4,6 +4,7 @@
 #include "link/frames.h"
 #include "program/program_events.h"
 #include "program/program_step.h"
+#include "program/program_writes.h"
 
 #include <QObject>
 #include <QString>
@@ -21,7 +22,11 @@ class ProgramClock;
 class ProgramRunner : public QObject {
     Q_OBJECT
 public:
-    enum class State { Idle, Running, Held, Paused };
+    // Finished is a program that ran to its last step's end: for the window's buttons and the
+    // broker it is as Idle.
+    enum class State { Idle, Running, Held, Paused, Finished };
+    // Why a program is held; a paused one may be held as well (its line lost meanwhile).
+    enum class Hold { Line = 1, Alarm = 2 };
 
     // A ramp writes its flow no more often than this, in program time.
     static constexpr qint64 kRampWriteGapMs = 1'500;
@@ -57,18 +62,18 @@ public:
     // Holds when the alarm is about a setpoint this program wrote last (flow or pressure).
     void alarmRaised(AlarmKind kind);
     // A flow or pressure frame that another sender wrote: its alarms are no longer the program's.
-    void setpointWrittenByOthers(frames::Code code);
+    void setpointWrittenByOthers(frames::Code code) { m_writes.writtenByOthers(code); }
     // A stop frame that another sender wrote ends a running program.
     void stopFrameWrittenByOthers(program::StopCause cause);
 
     // The timer's timeout: writes what is due by now, then waits for the next planned instant.
     void tick();
 
-    State state() const;
-    bool isRunning() const { return m_active; }
-    bool canResume() const { return m_active && !m_lineHold && (m_alarmHold || m_paused); }
+    State state() const { return m_state; }
+    bool isRunning() const { return isActive(); }
+    bool canResume() const;
     // The run frame is owed and goes out by itself once the line answers.
-    bool willRunAgain() const { return m_active && m_runWanted && !m_paused && !m_alarmHold; }
+    bool willRunAgain() const { return isActive() && m_runWanted && m_state != State::Paused && !isHeldBy(Hold::Alarm); }
     const program::Program& program() const { return m_program; }
     // 0-based; the step in force, or the last one after the end.
     qsizetype stepIndex() const { return m_step; }
@@ -91,16 +96,18 @@ signals:
     void stateChanged();
 
 private:
+    // Tells stateChanged when it goes, if what the window shows of the runner changed meanwhile.
+    class Notifier;
+
     struct Outcome {
         int written = 0;
         bool all = true;
     };
 
+    bool isActive() const { return m_state == State::Running || m_state == State::Held || m_state == State::Paused; }
+    bool isHeldBy(Hold cause) const { return m_holds & int(cause); }
     Outcome writeSetpoints();
-    bool writeFlow(double flow);
-    bool writePressure(double pressure);
-    bool send(const QByteArray& frame);
-    bool write(const QByteArray& frame, frames::Code code);
+    bool writeFlow(double flow) { return m_writes.flow(flow, elapsedMs()); }
 
     void catchUp(qint64 t);
     void beginStep(qsizetype index);
@@ -110,52 +117,30 @@ private:
     qint64 nextPlannedMs() const;
     void arm();
 
-    void holdFor(bool& flag, std::string_view cause);
-    void holdForLine(std::string_view cause);
+    void hold(Hold cause, std::string_view name);
+    void holdForLine(std::string_view name);
     void stopClock(std::optional<std::string_view> holdCause);
     bool goOn();
-    void end();
+    void end(State state);
     void announce(program::Change change, int step = 0, const QString& text = QString());
 
-    // What the window shows of the runner: stateChanged is told when any of it changes.
-    struct Shown {
-        State state = State::Idle;
-        qsizetype step = 0;
-        bool canResume = false;
-        bool operator==(const Shown&) const = default;
-    };
-    Shown shown() const { return {state(), m_step, canResume()}; }
-    void notifyIfChanged(const Shown& before);
-
     ProgramClock& m_clock;
-    CommandSink& m_sink;
-    std::function<qint64()> m_pumpNumber;
+    ProgramWrites m_writes;
     std::function<std::optional<double>()> m_reportedFlow;
     QTimer m_timer;
 
     program::Program m_program;
     double m_startFlow = 0;
     qsizetype m_step = 0;
-    bool m_active = false;
     bool m_keepRunning = false;
+
+    State m_state = State::Idle;
+    int m_holds = 0; // Hold flags
+    bool m_runWanted = false; // the run frame is still to be written
 
     // The program's clock: program time is now less the origin while it runs, and stands at
     // m_heldAtMs while it does not.
-    bool m_clockRunning = false;
     qint64 m_originMs = 0;
     qint64 m_heldAtMs = 0;
     qint64 m_startedAtMs = 0;
-
-    bool m_lineHold = false;
-    bool m_alarmHold = false;
-    bool m_paused = false;
-    bool m_runWanted = false; // the run frame is still to be written
-
-    // What the program last wrote (the "00.0" texts), and whether it wrote each letter last.
-    QString m_flowText;
-    QString m_pressureText;
-    qint64 m_flowWrittenAtMs = 0; // program time
-    bool m_flowIsOurs = false;
-    bool m_pressureIsOurs = false;
-    bool m_writing = false; // inside our own write: a stop frame heard now is ours
 };

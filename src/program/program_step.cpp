@@ -1,5 +1,7 @@
 #include "program/program_step.h"
 
+#include "platform/text_rules.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,6 +49,25 @@ double Program::flowIn(qsizetype i, qint64 t, double startFlow) const
         return flowBefore(i, startFlow);
     const double from = flowBefore(i, startFlow);
     return from + (step.flow - from) * double(t - begin) / double(end - begin);
+}
+
+qint64 Program::nextFlowChangeMs(qsizetype i, qint64 from, const QString& written, double startFlow) const
+{
+    const qint64 end = startMs(i + 1);
+    if (from >= end)
+        return end;
+    const auto differs = [&](qint64 t) { return textrules::pattern00_0(flowIn(i, t, startFlow)) != written; };
+    if (differs(from))
+        return from;
+    // Along a straight line the rounded value moves one way only: the first change is found by
+    // halving.
+    qint64 same = from;
+    qint64 changed = end;
+    while (changed - same > 1) {
+        const qint64 middle = same + (changed - same) / 2;
+        (differs(middle) ? changed : same) = middle;
+    }
+    return changed;
 }
 
 std::optional<double> Program::pressureIn(qsizetype i) const

@@ -49,6 +49,9 @@ public:
     // The planned flow at t, inside step i (clamped to it).
     double flowIn(qsizetype i, qint64 t, double startFlow) const;
     double flowAt(qint64 t, double startFlow) const { return flowIn(stepAt(t), t, startFlow); }
+    // The first millisecond from `from` within step i at which its flow, in the "00.0" pattern,
+    // differs from `written`; the step's end when it does not.
+    qint64 nextFlowChangeMs(qsizetype i, qint64 from, const QString& written, double startFlow) const;
     // The last limit given up to step i; nothing when none was.
     std::optional<double> pressureIn(qsizetype i) const;
     // ml: the integral of the planned flow.

@@ -198,7 +198,7 @@ void ProgramWindow::runnerChanged()
 {
     using State = ProgramRunner::State;
     const State state = m_runner.state();
-    const bool idle = state == State::Idle;
+    const bool idle = state == State::Idle || state == State::Finished;
     for (QPushButton* button : {m_new, m_open, m_save, m_start})
         button->setEnabled(idle);
     m_pause->setEnabled(state == State::Running || state == State::Held);
@@ -253,7 +253,7 @@ void ProgramWindow::showProgress()
 {
     using State = ProgramRunner::State;
     const State state = m_runner.state();
-    if (state == State::Idle) {
+    if (state == State::Idle || state == State::Finished) {
         m_preview->setNow(std::nullopt);
         const QString ended = m_stopped ? QStringLiteral("程序已停止") : QStringLiteral("程序已结束");
         m_progress->setText(m_endedAtMs ? QStringLiteral("%1　已泵出 %2 ml")

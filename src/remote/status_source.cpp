@@ -23,7 +23,8 @@ std::optional<RemoteStatus::Program> programOf(const ProgramRunner& runner)
 {
     QString state;
     switch (runner.state()) {
-    case ProgramRunner::State::Idle: return std::nullopt;
+    case ProgramRunner::State::Idle:
+    case ProgramRunner::State::Finished: return std::nullopt;
     case ProgramRunner::State::Running: state = QStringLiteral("running"); break;
     case ProgramRunner::State::Held: state = QStringLiteral("held"); break;
     case ProgramRunner::State::Paused: state = QStringLiteral("paused"); break;
