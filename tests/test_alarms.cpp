@@ -320,7 +320,15 @@ void TestAlarms::labelConfirmedOnlyByTheLastReport()
     readBack.lineOpened();
     QVERIFY(!readBack.confirmed(frames::Code::SetFlow, QStringLiteral("13.0")));
     QCOMPARE(readBack.reported(frames::Code::SetFlow), std::nullopt);
+    QCOMPARE(readBack.reportedValue(frames::Code::SetFlow), std::nullopt);
     QCOMPARE(changed.size(), 5);
+
+    // The number is the shown text's, by the reply's rule (character 7 never read), not the field's.
+    readBack.replied("Q01P0150Y", kAt + 400);
+    QCOMPARE(readBack.reported(frames::Code::SetPressure), QStringLiteral("01.0"));
+    QCOMPARE(readBack.reportedValue(frames::Code::SetPressure), 1.0);
+    readBack.replied("Q01PAB.CY", kAt + 500);
+    QCOMPARE(readBack.reportedValue(frames::Code::SetPressure), std::nullopt);
 }
 
 void TestAlarms::pressureAlarms_data()

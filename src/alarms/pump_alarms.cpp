@@ -1,14 +1,12 @@
 #include "alarms/pump_alarms.h"
 
-#include "platform/text_rules.h"
 
 PumpAlarms::PumpAlarms(QObject* parent)
     : QObject(parent)
 {
     connect(&m_readBack, &ReadBack::confirmationChanged, this, [this] {
         // The high level follows the limit the pump holds, as it last reported it.
-        const std::optional<QString> limit = m_readBack.reported(frames::Code::SetPressure);
-        m_pressure.setConfirmedLimit(limit ? textrules::toNumber(*limit) : std::nullopt);
+        m_pressure.setConfirmedLimit(m_readBack.reportedValue(frames::Code::SetPressure));
         emit confirmationChanged();
     });
     connect(&m_pressure, &PressureAlarms::stopWanted, this, &PumpAlarms::stopWanted);

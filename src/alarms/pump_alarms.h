@@ -45,6 +45,8 @@ public:
     bool confirmed(frames::Code code, const QString& shown) const;
     // SetFlow or SetPressure: what the pump last reported (label rule), since the line was opened.
     std::optional<QString> reported(frames::Code code) const { return m_readBack.reported(code); }
+    // The same as a number, when the shown text is one.
+    std::optional<double> reportedValue(frames::Code code) const { return m_readBack.reportedValue(code); }
 
 signals:
     void confirmationChanged();

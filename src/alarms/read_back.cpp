@@ -74,6 +74,7 @@ void ReadBack::replied(QByteArrayView frame, qint64 atMs)
     const frames::Code code = fields->code;
     const QString labelText = frames::setValueText(*fields);
     letter->reported = labelText;
+    letter->reportedValue = textrules::toNumber(labelText);
     if (letter->pending) {
         if (labelText == letter->pending->valueText) {
             letter->pending.reset();
@@ -100,8 +101,10 @@ void ReadBack::pollTick(qint64 atMs)
 
 void ReadBack::lineOpened()
 {
-    m_flow.reported.reset();
-    m_pressure.reported.reset();
+    for (Letter* letter : {&m_flow, &m_pressure}) {
+        letter->reported.reset();
+        letter->reportedValue.reset();
+    }
     emit confirmationChanged();
 }
 
@@ -134,4 +137,10 @@ std::optional<QString> ReadBack::reported(frames::Code code) const
 {
     const Letter* l = letterOf(code);
     return l ? l->reported : std::nullopt;
+}
+
+std::optional<double> ReadBack::reportedValue(frames::Code code) const
+{
+    const Letter* l = letterOf(code);
+    return l ? l->reportedValue : std::nullopt;
 }

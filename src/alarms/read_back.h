@@ -39,6 +39,9 @@ public:
     bool isPending(frames::Code code) const;
     // What the pump last reported for the code (label rule), since the line was last opened.
     std::optional<QString> reported(frames::Code code) const;
+    // The same as the number of that shown text (Q00P0150Y shows 01.0: 1.0), when it is one: so
+    // that nobody parses label text again.
+    std::optional<double> reportedValue(frames::Code code) const;
 
 signals:
     // Something that confirmed() depends on changed.
@@ -55,6 +58,7 @@ private:
         int ticksPending = 0;
         std::vector<Sent> recent; // written within kInFlightMs, oldest first
         std::optional<QString> reported;
+        std::optional<double> reportedValue;
     };
 
     // A flow or pressure code's state; nothing for any other code.

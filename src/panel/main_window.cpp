@@ -42,7 +42,6 @@
 #include "platform/qt_dialogs.h"
 #include "platform/serial_port.h"
 #include "platform/settings_file.h"
-#include "platform/text_rules.h"
 #include "platform/twips.h"
 #include "records/record_file.h"
 #include "records/record_viewer.h"
@@ -165,10 +164,8 @@ void MainWindow::makeHandlers()
     m_runTimer = new RunTimer(*m_runClockTimer, {*clock[0], *clock[1], *clock[2], *clock[3], *clock[4], *clock[5]},
                               *m_timedRunWriter, *m_autoStopWriter, m_dialogs, this);
     m_timedRunRestart = std::make_unique<TimedRunRestart>(
-        *m_runTimer, *m_timedRunWriter, pumpNumber, [alarms = m_alarms](frames::Code code) -> std::optional<double> {
-            const std::optional<QString> shown = alarms->reported(code);
-            return shown ? textrules::toNumber(*shown) : std::nullopt;
-        });
+        *m_runTimer, *m_timedRunWriter, pumpNumber,
+        [alarms = m_alarms](frames::Code code) { return alarms->reportedValue(code); });
     m_recordFile = std::make_unique<RecordFile>(defaultRecordPath(), m_savelist, m_dialogs);
     // Below the surface, which keeps its size and its controls' places.
     m_statusFields = std::make_unique<StatusFields>(*statusBar());

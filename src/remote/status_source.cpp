@@ -2,7 +2,6 @@
 
 #include "alarms/pump_alarms.h"
 #include "events/pump_run_state.h"
-#include "platform/text_rules.h"
 #include "program/program_runner.h"
 
 namespace {
@@ -62,12 +61,8 @@ RemoteStatus StatusSource::status() const
     status.device = m_device;
     status.line = m_line;
     status.pressure = m_pressure;
-    const auto reported = [this](frames::Code code) -> std::optional<double> {
-        const std::optional<QString> shown = m_alarms.reported(code);
-        return shown ? textrules::toNumber(*shown) : std::nullopt;
-    };
-    status.setFlow = reported(frames::Code::SetFlow);
-    status.setPressure = reported(frames::Code::SetPressure);
+    status.setFlow = m_alarms.reportedValue(frames::Code::SetFlow);
+    status.setPressure = m_alarms.reportedValue(frames::Code::SetPressure);
     // As the set-value labels are judged: what the pump reported, nothing waiting for its echo.
     const auto confirmed = [this](frames::Code code) {
         const std::optional<QString> shown = m_alarms.reported(code);
