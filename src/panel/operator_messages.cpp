@@ -1,5 +1,6 @@
 #include "panel/operator_messages.h"
 
+#include "link/setpoint_limits.h"
 #include "platform/dialogs.h"
 #include "platform/echo.h"
 #include "platform/port_names.h"
@@ -78,7 +79,7 @@ void OperatorMessages::writeRefused(const pump::Refused& refused)
     // A write that failed on an open line is that line's loss, told as such; so is a command
     // refused while the loss is still to be told. What the panel sent by itself is an alarm.
     if (refused.result == pump::WriteResult::NotOpen && !m_lossUntold && pump::isOperators(refused.origin))
-        m_dialogs.message(QStringLiteral("串口未打开，命令未发送"), kLineTitle);
+        m_dialogs.message(limits::notSent(), kLineTitle);
 }
 
 void OperatorMessages::otherDeviceAtPath(const QString& device)

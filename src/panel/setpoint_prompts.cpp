@@ -11,8 +11,6 @@ namespace {
 
 // The prompts always address pump 00; the selected number is for the keypad.
 constexpr qint64 kPromptPump = 0;
-// Two digits in the frame's pump number field.
-constexpr qint16 kHighestPump = 99;
 
 const QString kErrorTitle = QStringLiteral("错误");
 
@@ -72,8 +70,8 @@ void SetpointPrompts::pumpNumber()
         return;
     // Rounded first, a half to the even neighbour: 2.5 selects pump 2.
     const std::optional<qint16> number = textrules::toInt16(*answer);
-    if (!number || *number < 0 || *number > kHighestPump) {
-        m_dialogs.message(QStringLiteral("泵编号设定错误!"), kErrorTitle);
+    if (!number || *number < 0 || *number > limits::kHighestPump) {
+        m_dialogs.message(limits::pumpNumberRefusal(), kErrorTitle);
         return;
     }
     m_pump.Set_Pump_NO = *number;

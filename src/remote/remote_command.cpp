@@ -22,9 +22,6 @@ namespace remote {
 
 namespace {
 
-// The pump number field has two digits.
-constexpr int kHighestPump = 99;
-
 struct Named {
     std::string_view name;
     CommandKind kind;
@@ -222,8 +219,8 @@ Checked readCommand(const QJsonObject& object)
     const QJsonValue pump = object.value(QLatin1String("pump"));
     if (!pump.isUndefined()) {
         const double number = pump.toDouble(-1);
-        if (!pump.isDouble() || number != std::floor(number) || number < 0 || number > kHighestPump)
-            return refusal(object, QStringLiteral("泵编号设定错误!"));
+        if (!pump.isDouble() || number != std::floor(number) || number < 0 || number > limits::kHighestPump)
+            return refusal(object, limits::pumpNumberRefusal());
         command.pump = int(number);
     }
 

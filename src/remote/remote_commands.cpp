@@ -3,19 +3,11 @@
 #include "alarms/alarm_list.h"
 #include "link/command_sink.h"
 #include "link/frames.h"
+#include "link/setpoint_limits.h"
 #include "program/program_runner.h"
 #include "program/program_texts.h"
 
 #include <QDateTime>
-
-namespace {
-
-QString notSent()
-{
-    return QStringLiteral("串口未打开，命令未发送");
-}
-
-} // namespace
 
 RemoteCommands::RemoteCommands(CommandSink& sink, AlarmList& alarms, ProgramRunner& programs,
                                std::function<bool()> timedRunOn)
@@ -51,7 +43,7 @@ RemoteCommands::Outcome RemoteCommands::send(const QByteArray& frame)
     case CommandSink::Outcome::Kept: return {std::nullopt, true};
     case CommandSink::Outcome::Refused: break;
     }
-    return {notSent()};
+    return {limits::notSent()};
 }
 
 RemoteCommands::Outcome RemoteCommands::startProgram(const program::Program& program)
@@ -61,7 +53,7 @@ RemoteCommands::Outcome RemoteCommands::startProgram(const program::Program& pro
         return {program::texts::timedRunOn()};
     if (m_programs.isRunning())
         return {QStringLiteral("程序运行中，不能再开始程序")};
-    return m_programs.start(program, QStringLiteral("远程命令")) ? Outcome() : Outcome{notSent()};
+    return m_programs.start(program, QStringLiteral("远程命令")) ? Outcome() : Outcome{limits::notSent()};
 }
 
 RemoteCommands::Outcome RemoteCommands::stopProgram()
