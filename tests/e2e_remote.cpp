@@ -64,7 +64,7 @@ void E2eRemote::setFlowReachesThePumpAndTheNextStatusConfirmsIt()
     transport.deliver(kCommand, R"({"id":"p","command":"set_pressure","value":1.5})");
     transport.deliver(kCommand, R"({"id":"f","command":"set_flow","value":12.5,"pump":3})");
     transport.deliver(kCommand, R"({"id":"r","command":"run"})");
-    QCOMPARE(replies(transport), objects({R"({"id":"p","ok":true})", R"({"id":"f","ok":true})", R"({"id":"r","ok":true})"}));
+    QTRY_COMPARE(replies(transport), objects({R"({"id":"p","ok":true})", R"({"id":"f","ok":true})", R"({"id":"r","ok":true})"}));
     QTRY_COMPARE(rig.commandsReceived(), (QByteArrayList{"Q00P01.5Y", "Q03L12.5Y", frames::kRun}));
 
     // The pump echoed both: the status that follows says so, and the pump runs.
@@ -83,10 +83,10 @@ void E2eRemote::setFlowReachesThePumpAndTheNextStatusConfirmsIt()
     QCOMPARE(statuses(transport).last().value("pump"), QJsonValue("unknown"));
     const qsizetype told = rig.dialogs.messages.size();
     transport.deliver(kCommand, R"({"id":"r2","command":"run"})");
-    QCOMPARE(replies(transport).last(),
-             QJsonDocument::fromJson(R"({"id":"r2","ok":false,"error":"串口未打开，命令未发送"})").object());
+    QTRY_COMPARE(replies(transport).last(),
+                 QJsonDocument::fromJson(R"({"id":"r2","ok":false,"error":"串口未打开，命令未发送"})").object());
     transport.deliver(kCommand, R"({"id":"s","command":"stop"})");
-    QCOMPARE(replies(transport).last(), QJsonDocument::fromJson(R"({"id":"s","ok":true,"kept":true})").object());
+    QTRY_COMPARE(replies(transport).last(), QJsonDocument::fromJson(R"({"id":"s","ok":true,"kept":true})").object());
     QTest::qWait(200);
     QCOMPARE(rig.dialogs.messages.size(), told);
 }
@@ -100,6 +100,7 @@ void E2eRemote::refusedCommandsWriteNothing()
         transport.connectNow();
         QVERIFY(rig.connect({}));
         transport.deliver(kCommand, R"({"id":1,"command":"run"})");
+        QTRY_COMPARE(replies(transport).size(), 1);
         QCOMPARE(replies(transport).last().value("error"), QJsonValue("远程控制未开启"));
         QTest::qWait(500);
         QVERIFY(rig.commandsReceived().isEmpty());
@@ -121,8 +122,8 @@ void E2eRemote::refusedCommandsWriteNothing()
     for (int i = 0; i < 16; ++i)
         transport.deliver(kCommand, R"({"command":"ack_alarms"})");
     transport.deliver(kCommand, R"({"id":"21st","command":"run"})");
+    QTRY_COMPARE(replies(transport).size(), 21);
     const QList<QJsonObject> answers = replies(transport);
-    QCOMPARE(answers.size(), 21);
     QStringList errors;
     for (const QJsonObject& answer : answers)
         if (!answer.value("ok").toBool())

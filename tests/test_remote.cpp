@@ -1,12 +1,13 @@
 // The bridge to the lab's broker, piece by piece: the status and event documents, the event
-// queue, commands read and checked, the command gate on its own clock, and the bridge itself on
-// a scripted broker connection.
+// queue, commands read and checked, the command gate, and the bridge itself on a scripted broker
+// connection.
 
 #include "alarms/alarm_list.h"
 #include "journal/line_format.h"
 #include "program/program_clock.h"
 #include "program/program_runner.h"
 #include "remote/command_gate.h"
+#include "remote/command_inbox.h"
 #include "remote/event_queue.h"
 #include "remote/mqtt_bridge.h"
 #include "remote/panel_topics.h"
@@ -69,6 +70,7 @@ struct BridgeRig {
                   },
                   [this](const remote::Command& command) {
                       carriedOut << command.name;
+                      nowMs += carryOutMs;
                       return remote::Outcome{error};
                   }},
                  [this] { return nowMs; })
@@ -82,12 +84,19 @@ struct BridgeRig {
         });
     }
 
+    // The command delivered and handled; its reply.
     QJsonObject command(const QByteArray& payload, bool retained = false)
     {
         transport.deliver(QStringLiteral("duravel/pump-1/command"), payload, retained);
-        const QByteArrayList replies = transport.payloads(QStringLiteral("duravel/pump-1/reply"));
+        handleWaiting();
+        const QByteArrayList replies = this->replies();
         return replies.isEmpty() ? QJsonObject() : object(replies.last());
     }
+    void handleWaiting()
+    {
+        QVERIFY(QTest::qWaitFor([this] { return bridge.waitingCommands() == 0; }));
+    }
+    QByteArrayList replies() const { return transport.payloads(QStringLiteral("duravel/pump-1/reply")); }
     QList<QJsonObject> statuses() const
     {
         QList<QJsonObject> found;
@@ -101,6 +110,7 @@ struct BridgeRig {
     int statusReads = 0;
     std::optional<QString> error;
     qint64 nowMs = 0;
+    qint64 carryOutMs = 0; // how far a command carried out moves the steady clock on
     QByteArrayList carriedOut;
     QStringList accepted;
     bool acceptedBeforeCarriedOut = false;
@@ -127,6 +137,7 @@ private slots:
     void bridgeEventsWaitForTheBrokerAndGoInOrder();
     void bridgeAnswersCommandsAndJournalsBeforeCarryingOut();
     void bridgeRefusesWithoutControlRetainedAndFloods();
+    void bridgeHandlesAFloodInTurnsAndAnswersTheOverflowUnread();
     void bridgeGoesOfflineOnceAtFinish();
 };
 
@@ -309,23 +320,17 @@ void TestRemote::commandValuesReadAsSent()
 
 void TestRemote::gateRefusesTheTwentyFirstInAnyOneSecond()
 {
-    qint64 now = 0;
-    CommandGate gate([&] { return now; });
-    for (int i = 0; i < CommandGate::kMaxPerSecond; ++i) {
-        now = i * 40; // 20 within 760 ms
-        QVERIFY(!gate.floods());
-    }
-    now = 999;
-    QVERIFY(gate.floods());  // the 21st within the second
-    now = 1000;              // the first has left the window, but the refused one counts
-    QVERIFY(gate.floods());
-    now = 1080;              // three have left: 18 in the window, this is the 19th
-    QVERIFY(!gate.floods());
+    CommandGate gate;
+    for (int i = 0; i < CommandGate::kMaxPerSecond; ++i)
+        QVERIFY(!gate.floods(i * 40)); // 20 within 760 ms
+    QVERIFY(gate.floods(999));   // the 21st within the second
+    QVERIFY(gate.floods(1000));  // the first has left the window, but the refused one counts
+    QVERIFY(!gate.floods(1080)); // three have left: 18 in the window, this is the 19th
 }
 
 void TestRemote::gateRemembersTheLastThousandReplies()
 {
-    CommandGate gate([] { return qint64(0); });
+    CommandGate gate;
     gate.remember(QJsonValue("a"), "first");
     gate.remember(QJsonValue("a"), "second");
     QCOMPARE(gate.replied(QJsonValue("a")).value_or(""), QByteArray("first"));
@@ -496,6 +501,7 @@ void TestRemote::bridgeAnswersCommandsAndJournalsBeforeCarryingOut()
     // Other topics are not commands.
     const qsizetype published = rig.transport.published.size();
     rig.transport.deliver(QStringLiteral("duravel/pump-2/command"), R"({"command":"run"})");
+    QCOMPARE(rig.bridge.waitingCommands(), 0);
     QCOMPARE(rig.transport.published.size(), published);
 }
 
@@ -520,6 +526,38 @@ void TestRemote::bridgeRefusesWithoutControlRetainedAndFloods()
     QCOMPARE(rig.carriedOut.size(), CommandGate::kMaxPerSecond - 1);
     rig.nowMs = 1000;
     QCOMPARE(rig.command(R"({"command":"run"})").value("ok"), QJsonValue(true));
+}
+
+void TestRemote::bridgeHandlesAFloodInTurnsAndAnswersTheOverflowUnread()
+{
+    BridgeRig rig;
+    rig.transport.connectNow();
+    // More arrive in one turn than may wait: those beyond are answered at once, unread; the rest
+    // wait for the turns that follow.
+    const int overflow = 50;
+    const int sent = int(CommandInbox::kMaxWaiting) + overflow;
+    for (int i = 0; i < sent; ++i)
+        rig.transport.deliver(QStringLiteral("duravel/pump-1/command"),
+                              QStringLiteral(R"({"id":%1,"command":"run"})").arg(i).toUtf8());
+    QCOMPARE(rig.bridge.waitingCommands(), CommandInbox::kMaxWaiting);
+    QVERIFY(rig.carriedOut.isEmpty());
+    const QJsonObject unread = object(R"({"id":null,"ok":false,"error":"命令过多：每秒最多 20 条"})");
+    QCOMPARE(rig.replies().size(), overflow);
+    for (const QByteArray& reply : rig.replies())
+        QCOMPARE(object(reply), unread);
+
+    // Judged by when they came, not when their turn came: though each command carried out takes a
+    // second, only the first twenty of the second they arrived in are.
+    rig.carryOutMs = 1000;
+    rig.handleWaiting();
+    QCOMPARE(rig.carriedOut.size(), CommandGate::kMaxPerSecond);
+    const QByteArrayList replies = rig.replies();
+    QCOMPARE(replies.size(), sent);
+    for (int i = 0; i < CommandInbox::kMaxWaiting; ++i) {
+        const QJsonObject reply = object(replies[overflow + i]);
+        QCOMPARE(reply.value("id"), QJsonValue(i));
+        QCOMPARE(reply.value("ok"), QJsonValue(i < CommandGate::kMaxPerSecond));
+    }
 }
 
 void TestRemote::bridgeGoesOfflineOnceAtFinish()

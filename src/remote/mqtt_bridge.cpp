@@ -27,6 +27,11 @@ QString idText(const QJsonValue& id)
     return id.isDouble() ? QString::number(id.toDouble(), 'g', 17) : QString();
 }
 
+QString floodRefusal()
+{
+    return QStringLiteral("命令过多：每秒最多 %1 条").arg(CommandGate::kMaxPerSecond);
+}
+
 } // namespace
 
 MqttBridge::MqttBridge(MqttTransport& transport, const QString& name, bool control, Panel panel,
@@ -36,7 +41,8 @@ MqttBridge::MqttBridge(MqttTransport& transport, const QString& name, bool contr
     , m_name(name)
     , m_control(control)
     , m_panel(std::move(panel))
-    , m_gate(nowMs ? std::move(nowMs) : steadyClock())
+    , m_nowMs(nowMs ? std::move(nowMs) : steadyClock())
+    , m_inbox([this](const CommandInbox::Waiting& command) { reply(answer(command)); })
 {
     m_statusTimer.setSingleShot(true);
     m_statusTimer.setInterval(1000 / kStatusPerSecond);
@@ -108,6 +114,7 @@ void MqttBridge::finish()
         return;
     m_finished = true;
     m_statusTimer.stop();
+    m_inbox.clear();
     m_transport.finish(topic("status"), paneltopics::offline(), kFinishTimeoutMs);
 }
 
@@ -115,23 +122,25 @@ void MqttBridge::messageReceived(const QString& topic, const QByteArray& payload
 {
     if (topic != this->topic("command") || m_finished)
         return;
-    reply(answer(payload, retained));
+    // Every message counts towards a flood, whatever becomes of it, by when it came rather than
+    // when its turn came.
+    const bool floods = m_gate.floods(m_nowMs());
+    if (!m_inbox.add({payload, retained, floods}))
+        reply(remote::errorReply(QJsonValue::Null, floodRefusal()));
 }
 
-QByteArray MqttBridge::answer(const QByteArray& payload, bool retained)
+QByteArray MqttBridge::answer(const CommandInbox::Waiting& received)
 {
-    // Every message counts towards a flood, whatever becomes of it.
-    const bool floods = m_gate.floods();
-    const std::variant<QJsonObject, remote::Refusal> object = remote::commandObject(payload);
+    const std::variant<QJsonObject, remote::Refusal> object = remote::commandObject(received.payload);
     if (const remote::Refusal* refusal = std::get_if<remote::Refusal>(&object))
         return remote::errorReply(refusal->id, refusal->error);
     const QJsonObject& command = std::get<QJsonObject>(object);
     const QJsonValue id = remote::idOf(command);
     // A retained command would be carried out again by every panel that starts.
-    if (retained)
+    if (received.retained)
         return remote::errorReply(id, QStringLiteral("不接受保留的命令消息"));
-    if (floods)
-        return remote::errorReply(id, QStringLiteral("命令过多：每秒最多 %1 条").arg(CommandGate::kMaxPerSecond));
+    if (received.floods)
+        return remote::errorReply(id, floodRefusal());
     if (!m_control)
         return remote::errorReply(id, QStringLiteral("远程控制未开启"));
     if (const std::optional<QByteArray> first = m_gate.replied(id))

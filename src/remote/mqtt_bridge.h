@@ -3,6 +3,7 @@
 #include "journal/journal_entry.h"
 #include "journal/local_time.h"
 #include "remote/command_gate.h"
+#include "remote/command_inbox.h"
 #include "remote/event_queue.h"
 #include "remote/remote_command.h"
 #include "remote/remote_status.h"
@@ -16,8 +17,9 @@ class MqttTransport;
 
 // The panel on the lab's broker, under duravel/NAME/: its status (retained, on every change but
 // at most kStatusPerSecond times a second, the last state always going out), the journal's
-// entries as events (queued while the broker is away), and commands answered on reply. It never
-// waits for the network: the transport publishes without waiting. The transport outlives it.
+// entries as events (queued while the broker is away), and commands answered on reply, a few a
+// turn of the event loop (CommandInbox). It never waits for the network: the transport publishes
+// without waiting. The transport outlives it.
 class MqttBridge : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +33,8 @@ public:
         std::function<remote::Outcome(const remote::Command&)> carryOut;
     };
 
-    // control: whether commands are carried out at all. nowMs: the clock of the command gate.
+    // control: whether commands are carried out at all. nowMs: stamps each command's arrival, for
+    // the command gate.
     MqttBridge(MqttTransport& transport, const QString& name, bool control, Panel panel,
                std::function<qint64()> nowMs = nullptr, QObject* parent = nullptr);
 
@@ -41,6 +44,8 @@ public:
     void journalEntry(const JournalEntry& entry);
     // At a clean quit: the status offline, the broker given at most kFinishTimeoutMs. Once.
     void finish();
+    // Commands received and waiting to be handled.
+    qsizetype waitingCommands() const { return m_inbox.waiting(); }
 
 signals:
     // A command accepted, before any frame of it is written: for the journal. id is its text.
@@ -52,15 +57,17 @@ private:
     void publishStatus(bool evenIfSame = false);
     void flushEvents();
     void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
-    QByteArray answer(const QByteArray& payload, bool retained);
+    QByteArray answer(const CommandInbox::Waiting& command);
     void reply(const QByteArray& payload);
 
     MqttTransport& m_transport;
     QString m_name;
     bool m_control;
     Panel m_panel;
+    std::function<qint64()> m_nowMs;
     EventQueue m_events;
     CommandGate m_gate;
+    CommandInbox m_inbox;
     QTimer m_statusTimer;  // the gap after a status published
     bool m_statusDue = false; // a change came within that gap
     std::optional<RemoteStatus> m_published; // the last status the broker took
