@@ -10,6 +10,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 #include <csignal>
 
@@ -89,6 +90,15 @@ void E2eRemote::setFlowReachesThePumpAndTheNextStatusConfirmsIt()
     QTRY_COMPARE(replies(transport).last(), QJsonDocument::fromJson(R"({"id":"s","ok":true,"kept":true})").object());
     QTest::qWait(200);
     QCOMPARE(rig.dialogs.messages.size(), told);
+    // The run that went nowhere is in the journal, and right after it why.
+    const auto afterRun = [this] {
+        const QByteArrayList lines = journalLines(m_home->data());
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].endsWith(",remote,,run,,r2"))
+                return lines[i + 1];
+        return QByteArray();
+    };
+    QTRY_VERIFY(afterRun().endsWith(",remote,,not_sent,,串口未打开，命令未发送"));
 }
 
 void E2eRemote::refusedCommandsWriteNothing()
@@ -105,6 +115,9 @@ void E2eRemote::refusedCommandsWriteNothing()
         QTest::qWait(500);
         QVERIFY(rig.commandsReceived().isEmpty());
     }
+    // A home of its own for the panel below, whose journal is read.
+    m_home.reset();
+    m_home = std::make_unique<TestHome>();
     ScriptedTransport transport;
     WindowRig rig;
     rig.window.connectBridge(transport, QStringLiteral("lab-3"), true);
@@ -133,6 +146,27 @@ void E2eRemote::refusedCommandsWriteNothing()
     QTest::qWait(500);
     QVERIFY(rig.commandsReceived().isEmpty());
     QVERIFY(rig.dialogs.messages.isEmpty());
+
+    // Each refusal is in the journal: the first of a second with its reason, the others of that
+    // second counted on one line when it ends.
+    const auto refusedLines = [this] {
+        QList<JournalEntry> found;
+        for (const JournalEntry& entry : only(readJournal(m_home->data()), JournalEntry::Kind::Remote))
+            if (entry.code == "refused")
+                found << entry;
+        return found;
+    };
+    const auto toldOf = [](const QList<JournalEntry>& lines) {
+        int told = 0;
+        for (const JournalEntry& line : lines) {
+            const QRegularExpressionMatch others =
+                QRegularExpression(QStringLiteral("^另有 (\\d+) 条命令被拒绝$")).match(line.text);
+            told += others.hasMatch() ? others.captured(1).toInt() : 1;
+        }
+        return told;
+    };
+    QTRY_COMPARE(toldOf(refusedLines()), int(errors.size()));
+    QCOMPARE(refusedLines().first().text, QStringLiteral("命令不是有效的 JSON"));
 }
 
 void E2eRemote::eventsAreTheJournalsLinesInOrder()

@@ -276,7 +276,7 @@ void TestMqttClient::floodGetsOneReplyEachAndAtMostTwentyCarriedOut()
                            ++carriedOut;
                            return remote::Outcome();
                        }},
-                      [&] { return steadyMs; });
+                      {[&] { return steadyMs; }, {}});
     // Heard after the bridge has taken each message in.
     qsizetype mostWaiting = 0;
     connect(panel.get(), &MqttTransport::messageReceived, this,
