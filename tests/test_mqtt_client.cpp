@@ -10,6 +10,7 @@
 #include "remote/command_inbox.h"
 #include "remote/mqtt_bridge.h"
 #include "remote/mqtt_client.h"
+#include "remote/mqtt_outbox.h"
 #include "remote/mqtt_status_field.h"
 #include "remote/panel_topics.h"
 
@@ -90,6 +91,7 @@ private slots:
     void reconnectsWhenTheBrokerReturnsAndStaysResponsive();
     void messagesTheBrokerNeverAcknowledgedGoOutOnTheNextConnection();
     void floodGetsOneReplyEachAndAtMostTwentyCarriedOut();
+    void outboxHandsTheLibraryAFewAtATimeInOrder();
     void tlsTrustsOnlyTheBrokersNameAndAuthority_data();
     void tlsTrustsOnlyTheBrokersNameAndAuthority();
     void windowStartsTheBrokerFromSettingsAndCommandLine();
@@ -321,6 +323,51 @@ void TestMqttClient::floodGetsOneReplyEachAndAtMostTwentyCarriedOut()
     QVERIFY(script->publish(paneltopics::command(name), R"({"command":"run","id":"after"})", 1, false));
     QTRY_VERIFY_WITH_TIMEOUT(ear.has(paneltopics::reply(name), R"({"id":"after","ok":true})", false), kWaitMs);
     QCOMPARE(carriedOut, CommandGate::kMaxPerSecond + 1);
+}
+
+void TestMqttClient::outboxHandsTheLibraryAFewAtATimeInOrder()
+{
+    MqttOutbox outbox;
+    QByteArrayList handed;
+    int lastMid = 0;
+    bool takes = true;
+    const MqttOutbox::Hand hand = [&](const QString&, const QByteArray& payload) -> std::optional<int> {
+        if (!takes)
+            return std::nullopt;
+        handed << payload;
+        return ++lastMid;
+    };
+    const auto numbers = [](int from, int to) {
+        QByteArrayList list;
+        for (int i = from; i <= to; ++i)
+            list << QByteArray::number(i);
+        return list;
+    };
+    for (int i = 0; i < 25; ++i) {
+        outbox.add(QStringLiteral("duravel/o/reply"), QByteArray::number(i));
+        outbox.handOver(hand);
+    }
+    QCOMPARE(handed, numbers(0, MqttOutbox::kHandedOver - 1));
+    QCOMPARE(outbox.waiting(), 5);
+
+    // Each acknowledgement lets the next one go.
+    outbox.acknowledged(1);
+    outbox.acknowledged(2);
+    outbox.handOver(hand);
+    QCOMPARE(handed.mid(20), numbers(20, 21));
+    // A library that will not take one keeps it and those behind it waiting.
+    takes = false;
+    outbox.acknowledged(3);
+    outbox.handOver(hand);
+    QCOMPARE(outbox.waiting(), 3);
+
+    // After a loss, what was never acknowledged goes first, then what waited.
+    takes = true;
+    outbox.connectionLost();
+    handed.clear();
+    outbox.handOver(hand);
+    QCOMPARE(handed, numbers(3, 22));
+    QCOMPARE(outbox.waiting(), 2);
 }
 
 void TestMqttClient::tlsTrustsOnlyTheBrokersNameAndAuthority_data()
