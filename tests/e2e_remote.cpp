@@ -10,6 +10,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 #include <csignal>
 
@@ -64,7 +65,7 @@ void E2eRemote::setFlowReachesThePumpAndTheNextStatusConfirmsIt()
     transport.deliver(kCommand, R"({"id":"p","command":"set_pressure","value":1.5})");
     transport.deliver(kCommand, R"({"id":"f","command":"set_flow","value":12.5,"pump":3})");
     transport.deliver(kCommand, R"({"id":"r","command":"run"})");
-    QCOMPARE(replies(transport), objects({R"({"id":"p","ok":true})", R"({"id":"f","ok":true})", R"({"id":"r","ok":true})"}));
+    QTRY_COMPARE(replies(transport), objects({R"({"id":"p","ok":true})", R"({"id":"f","ok":true})", R"({"id":"r","ok":true})"}));
     QTRY_COMPARE(rig.commandsReceived(), (QByteArrayList{"Q00P01.5Y", "Q03L12.5Y", frames::kRun}));
 
     // The pump echoed both: the status that follows says so, and the pump runs.
@@ -83,12 +84,21 @@ void E2eRemote::setFlowReachesThePumpAndTheNextStatusConfirmsIt()
     QCOMPARE(statuses(transport).last().value("pump"), QJsonValue("unknown"));
     const qsizetype told = rig.dialogs.messages.size();
     transport.deliver(kCommand, R"({"id":"r2","command":"run"})");
-    QCOMPARE(replies(transport).last(),
-             QJsonDocument::fromJson(R"({"id":"r2","ok":false,"error":"串口未打开，命令未发送"})").object());
+    QTRY_COMPARE(replies(transport).last(),
+                 QJsonDocument::fromJson(R"({"id":"r2","ok":false,"error":"串口未打开，命令未发送"})").object());
     transport.deliver(kCommand, R"({"id":"s","command":"stop"})");
-    QCOMPARE(replies(transport).last(), QJsonDocument::fromJson(R"({"id":"s","ok":true,"kept":true})").object());
+    QTRY_COMPARE(replies(transport).last(), QJsonDocument::fromJson(R"({"id":"s","ok":true,"kept":true})").object());
     QTest::qWait(200);
     QCOMPARE(rig.dialogs.messages.size(), told);
+    // The run that went nowhere is in the journal, and right after it why.
+    const auto afterRun = [this] {
+        const QByteArrayList lines = journalLines(m_home->data());
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].endsWith(",remote,,run,,r2"))
+                return lines[i + 1];
+        return QByteArray();
+    };
+    QTRY_VERIFY(afterRun().endsWith(",remote,,not_sent,,串口未打开，命令未发送"));
 }
 
 void E2eRemote::refusedCommandsWriteNothing()
@@ -100,10 +110,14 @@ void E2eRemote::refusedCommandsWriteNothing()
         transport.connectNow();
         QVERIFY(rig.connect({}));
         transport.deliver(kCommand, R"({"id":1,"command":"run"})");
+        QTRY_COMPARE(replies(transport).size(), 1);
         QCOMPARE(replies(transport).last().value("error"), QJsonValue("远程控制未开启"));
         QTest::qWait(500);
         QVERIFY(rig.commandsReceived().isEmpty());
     }
+    // A home of its own for the panel below, whose journal is read.
+    m_home.reset();
+    m_home = std::make_unique<TestHome>();
     ScriptedTransport transport;
     WindowRig rig;
     rig.window.connectBridge(transport, QStringLiteral("lab-3"), true);
@@ -121,8 +135,8 @@ void E2eRemote::refusedCommandsWriteNothing()
     for (int i = 0; i < 16; ++i)
         transport.deliver(kCommand, R"({"command":"ack_alarms"})");
     transport.deliver(kCommand, R"({"id":"21st","command":"run"})");
+    QTRY_COMPARE(replies(transport).size(), 21);
     const QList<QJsonObject> answers = replies(transport);
-    QCOMPARE(answers.size(), 21);
     QStringList errors;
     for (const QJsonObject& answer : answers)
         if (!answer.value("ok").toBool())
@@ -132,6 +146,27 @@ void E2eRemote::refusedCommandsWriteNothing()
     QTest::qWait(500);
     QVERIFY(rig.commandsReceived().isEmpty());
     QVERIFY(rig.dialogs.messages.isEmpty());
+
+    // Each refusal is in the journal: the first of a second with its reason, the others of that
+    // second counted on one line when it ends.
+    const auto refusedLines = [this] {
+        QList<JournalEntry> found;
+        for (const JournalEntry& entry : only(readJournal(m_home->data()), JournalEntry::Kind::Remote))
+            if (entry.code == "refused")
+                found << entry;
+        return found;
+    };
+    const auto toldOf = [](const QList<JournalEntry>& lines) {
+        int told = 0;
+        for (const JournalEntry& line : lines) {
+            const QRegularExpressionMatch others =
+                QRegularExpression(QStringLiteral("^另有 (\\d+) 条命令被拒绝$")).match(line.text);
+            told += others.hasMatch() ? others.captured(1).toInt() : 1;
+        }
+        return told;
+    };
+    QTRY_COMPARE(toldOf(refusedLines()), int(errors.size()));
+    QCOMPARE(refusedLines().first().text, QStringLiteral("命令不是有效的 JSON"));
 }
 
 void E2eRemote::eventsAreTheJournalsLinesInOrder()

@@ -209,6 +209,12 @@ void TestJournal::entriesFromEvents_data()
                                                          << t + "remote,,run,,a\\u202Eb\\x09c";
     QTest::newRow("remote without value or id") << remote("ack_alarms", std::nullopt, QString())
                                                 << t + "remote,,ack_alarms,,";
+    QTest::newRow("remote refused, the reason echoing what was sent")
+        << Feed([](RunLog& log) { log.remoteRefused(QStringLiteral("未知命令：a\\x0Ab, c"), kAt); })
+        << t + "remote,,refused,,\"未知命令：a\\x0Ab, c\"";
+    QTest::newRow("remote not sent")
+        << Feed([](RunLog& log) { log.remoteNotSent(QStringLiteral("串口未打开，命令未发送"), kAt); })
+        << t + "remote,,not_sent,,串口未打开，命令未发送";
 }
 
 void TestJournal::entriesFromEvents()

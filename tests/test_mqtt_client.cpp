@@ -6,7 +6,11 @@
 
 #include "panel/main_window.h"
 #include "platform/settings_file.h"
+#include "remote/command_gate.h"
+#include "remote/command_inbox.h"
+#include "remote/mqtt_bridge.h"
 #include "remote/mqtt_client.h"
+#include "remote/mqtt_outbox.h"
 #include "remote/mqtt_status_field.h"
 #include "remote/panel_topics.h"
 
@@ -86,6 +90,8 @@ private slots:
     void showsARefusalAndTriesAgain();
     void reconnectsWhenTheBrokerReturnsAndStaysResponsive();
     void messagesTheBrokerNeverAcknowledgedGoOutOnTheNextConnection();
+    void floodGetsOneReplyEachAndAtMostTwentyCarriedOut();
+    void outboxHandsTheLibraryAFewAtATimeInOrder();
     void tlsTrustsOnlyTheBrokersNameAndAuthority_data();
     void tlsTrustsOnlyTheBrokersNameAndAuthority();
     void windowStartsTheBrokerFromSettingsAndCommandLine();
@@ -258,6 +264,110 @@ void TestMqttClient::messagesTheBrokerNeverAcknowledgedGoOutOnTheNextConnection(
     QCOMPARE(ear.heard[1].payload, QByteArray("second"));
     QTest::qWait(200);
     QCOMPARE(ear.heard.size(), 2); // once each
+}
+
+void TestMqttClient::floodGetsOneReplyEachAndAtMostTwentyCarriedOut()
+{
+    const QString name = QStringLiteral("flood");
+    auto panel = clientOf(*m_broker, name, {paneltopics::command(name)});
+    qint64 steadyMs = 0; // stands still: the whole flood arrives within one second
+    int carriedOut = 0;
+    MqttBridge bridge(*panel, name, true,
+                      {[] { return RemoteStatus(); },
+                       [&](const remote::Command&) {
+                           ++carriedOut;
+                           return remote::Outcome();
+                       }},
+                      {[&] { return steadyMs; }, {}});
+    // Heard after the bridge has taken each message in.
+    qsizetype mostWaiting = 0;
+    connect(panel.get(), &MqttTransport::messageReceived, this,
+            [&] { mostWaiting = std::max(mostWaiting, bridge.waitingCommands()); });
+    auto script = clientOf(*m_broker, QStringLiteral("script"), {paneltopics::reply(name)});
+    Ear ear(*script);
+    QVERIFY(connectAndWait(*panel));
+    QVERIFY(connectAndWait(*script));
+
+    // Near the largest a command may be: the panel reads them faster than it can judge them, and
+    // a backlog builds.
+    const QByteArray padding(60'000, ' ');
+    const int sent = 1000;
+    for (int i = 0; i < sent; ++i)
+        QVERIFY(script->publish(paneltopics::command(name),
+                                QByteArray(R"({"command":"run","id":)") + QByteArray::number(i) + padding + '}', 1, false));
+    QTRY_COMPARE_WITH_TIMEOUT(ear.heard.size(), sent, 60'000);
+    QTest::qWait(200);
+    QCOMPARE(ear.heard.size(), sent);
+
+    // One reply a command: its id kept, or null when it was answered unread.
+    QSet<int> ids;
+    int unread = 0;
+    int done = 0;
+    for (const Heard& reply : std::as_const(ear.heard)) {
+        const QJsonObject answer = QJsonDocument::fromJson(reply.payload).object();
+        done += answer.value("ok").toBool();
+        if (!answer.value("ok").toBool())
+            QCOMPARE(answer.value("error"), QJsonValue("命令过多：每秒最多 20 条"));
+        if (answer.value("id").isNull())
+            ++unread;
+        else
+            ids.insert(answer.value("id").toInt());
+    }
+    QCOMPARE(ids.size() + unread, sent);
+    QCOMPARE(done, CommandGate::kMaxPerSecond);
+    QCOMPARE(carriedOut, CommandGate::kMaxPerSecond);
+    QVERIFY2(mostWaiting <= CommandInbox::kMaxWaiting, qPrintable(QString::number(mostWaiting)));
+
+    // A second later the gate lets a command through again.
+    steadyMs += 1000;
+    QVERIFY(script->publish(paneltopics::command(name), R"({"command":"run","id":"after"})", 1, false));
+    QTRY_VERIFY_WITH_TIMEOUT(ear.has(paneltopics::reply(name), R"({"id":"after","ok":true})", false), kWaitMs);
+    QCOMPARE(carriedOut, CommandGate::kMaxPerSecond + 1);
+}
+
+void TestMqttClient::outboxHandsTheLibraryAFewAtATimeInOrder()
+{
+    MqttOutbox outbox;
+    QByteArrayList handed;
+    int lastMid = 0;
+    bool takes = true;
+    const MqttOutbox::Hand hand = [&](const QString&, const QByteArray& payload) -> std::optional<int> {
+        if (!takes)
+            return std::nullopt;
+        handed << payload;
+        return ++lastMid;
+    };
+    const auto numbers = [](int from, int to) {
+        QByteArrayList list;
+        for (int i = from; i <= to; ++i)
+            list << QByteArray::number(i);
+        return list;
+    };
+    for (int i = 0; i < 25; ++i) {
+        outbox.add(QStringLiteral("duravel/o/reply"), QByteArray::number(i));
+        outbox.handOver(hand);
+    }
+    QCOMPARE(handed, numbers(0, MqttOutbox::kHandedOver - 1));
+    QCOMPARE(outbox.waiting(), 5);
+
+    // Each acknowledgement lets the next one go.
+    outbox.acknowledged(1);
+    outbox.acknowledged(2);
+    outbox.handOver(hand);
+    QCOMPARE(handed.mid(20), numbers(20, 21));
+    // A library that will not take one keeps it and those behind it waiting.
+    takes = false;
+    outbox.acknowledged(3);
+    outbox.handOver(hand);
+    QCOMPARE(outbox.waiting(), 3);
+
+    // After a loss, what was never acknowledged goes first, then what waited.
+    takes = true;
+    outbox.connectionLost();
+    handed.clear();
+    outbox.handOver(hand);
+    QCOMPARE(handed, numbers(3, 22));
+    QCOMPARE(outbox.waiting(), 2);
 }
 
 void TestMqttClient::tlsTrustsOnlyTheBrokersNameAndAuthority_data()

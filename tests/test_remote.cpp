@@ -1,15 +1,17 @@
 // The bridge to the lab's broker, piece by piece: the status and event documents, the event
-// queue, commands read and checked, the command gate on its own clock, and the bridge itself on
-// a scripted broker connection.
+// queue, commands read and checked, the command gate, the refusals for the journal on a driven
+// clock, and the bridge itself on a scripted broker connection.
 
 #include "alarms/alarm_list.h"
 #include "journal/line_format.h"
 #include "program/program_clock.h"
 #include "program/program_runner.h"
 #include "remote/command_gate.h"
+#include "remote/command_inbox.h"
 #include "remote/event_queue.h"
 #include "remote/mqtt_bridge.h"
 #include "remote/panel_topics.h"
+#include "remote/refusal_record.h"
 #include "remote/remote_command.h"
 #include "remote/remote_commands.h"
 #include "remote/status_json.h"
@@ -59,7 +61,8 @@ QString said(const RemoteCommands::Outcome& outcome)
     return outcome.error.value_or(outcome.kept ? QStringLiteral("kept") : QStringLiteral("ok"));
 }
 
-// The bridge on a scripted connection, with a panel that records what it is asked to do.
+// The bridge on a scripted connection, with a panel that records what it is asked to do and what
+// it tells the journal.
 struct BridgeRig {
     explicit BridgeRig(bool control = true)
         : bridge(transport, QStringLiteral("pump-1"), control,
@@ -69,9 +72,10 @@ struct BridgeRig {
                   },
                   [this](const remote::Command& command) {
                       carriedOut << command.name;
+                      nowMs += carryOutMs;
                       return remote::Outcome{error};
                   }},
-                 [this] { return nowMs; })
+                 {[this] { return nowMs; }, [this] { return wallMs; }})
     {
         QObject::connect(&bridge, &MqttBridge::accepted, [this](const QByteArray& command, std::optional<double> value,
                                                                 const QString& id, qint64) {
@@ -80,14 +84,24 @@ struct BridgeRig {
             // The journal hears of a command before it is carried out.
             acceptedBeforeCarriedOut = carriedOut.size() == accepted.size() - 1;
         });
+        QObject::connect(&bridge, &MqttBridge::refused, [this](const QString& text, qint64) { refused << text; });
+        QObject::connect(&bridge, &MqttBridge::notSent, [this](const QString& error, qint64) { notSent << error; });
     }
 
+    // The command delivered and handled, each in a second of the clock of its own; its reply.
     QJsonObject command(const QByteArray& payload, bool retained = false)
     {
+        wallMs += 1000;
         transport.deliver(QStringLiteral("duravel/pump-1/command"), payload, retained);
-        const QByteArrayList replies = transport.payloads(QStringLiteral("duravel/pump-1/reply"));
+        handleWaiting();
+        const QByteArrayList replies = this->replies();
         return replies.isEmpty() ? QJsonObject() : object(replies.last());
     }
+    void handleWaiting()
+    {
+        QVERIFY(QTest::qWaitFor([this] { return bridge.waitingCommands() == 0; }));
+    }
+    QByteArrayList replies() const { return transport.payloads(QStringLiteral("duravel/pump-1/reply")); }
     QList<QJsonObject> statuses() const
     {
         QList<QJsonObject> found;
@@ -101,8 +115,12 @@ struct BridgeRig {
     int statusReads = 0;
     std::optional<QString> error;
     qint64 nowMs = 0;
+    qint64 carryOutMs = 0; // how far a command carried out moves the steady clock on
+    qint64 wallMs = kAt;
     QByteArrayList carriedOut;
     QStringList accepted;
+    QStringList refused;
+    QStringList notSent;
     bool acceptedBeforeCarriedOut = false;
     MqttBridge bridge;
 };
@@ -127,6 +145,8 @@ private slots:
     void bridgeEventsWaitForTheBrokerAndGoInOrder();
     void bridgeAnswersCommandsAndJournalsBeforeCarryingOut();
     void bridgeRefusesWithoutControlRetainedAndFloods();
+    void bridgeHandlesAFloodInTurnsAndAnswersTheOverflowUnread();
+    void refusalsJournaledAtMostOneLineASecond();
     void bridgeGoesOfflineOnceAtFinish();
 };
 
@@ -309,23 +329,17 @@ void TestRemote::commandValuesReadAsSent()
 
 void TestRemote::gateRefusesTheTwentyFirstInAnyOneSecond()
 {
-    qint64 now = 0;
-    CommandGate gate([&] { return now; });
-    for (int i = 0; i < CommandGate::kMaxPerSecond; ++i) {
-        now = i * 40; // 20 within 760 ms
-        QVERIFY(!gate.floods());
-    }
-    now = 999;
-    QVERIFY(gate.floods());  // the 21st within the second
-    now = 1000;              // the first has left the window, but the refused one counts
-    QVERIFY(gate.floods());
-    now = 1080;              // three have left: 18 in the window, this is the 19th
-    QVERIFY(!gate.floods());
+    CommandGate gate;
+    for (int i = 0; i < CommandGate::kMaxPerSecond; ++i)
+        QVERIFY(!gate.floods(i * 40)); // 20 within 760 ms
+    QVERIFY(gate.floods(999));   // the 21st within the second
+    QVERIFY(gate.floods(1000));  // the first has left the window, but the refused one counts
+    QVERIFY(!gate.floods(1080)); // three have left: 18 in the window, this is the 19th
 }
 
 void TestRemote::gateRemembersTheLastThousandReplies()
 {
-    CommandGate gate([] { return qint64(0); });
+    CommandGate gate;
     gate.remember(QJsonValue("a"), "first");
     gate.remember(QJsonValue("a"), "second");
     QCOMPARE(gate.replied(QJsonValue("a")).value_or(""), QByteArray("first"));
@@ -492,10 +506,16 @@ void TestRemote::bridgeAnswersCommandsAndJournalsBeforeCarryingOut()
     QCOMPARE(rig.command(longId),
              object(R"({"id":null,"ok":false,"error":"命令编号应为不超过 128 个字符的字符串或数字"})"));
     QCOMPARE(rig.accepted.size(), 4);
+    // The journal is told each refusal (each in a second of its own here) and the command accepted
+    // that wrote nothing.
+    QCOMPARE(rig.refused, (QStringList{"压力设定错误!", "命令不是有效的 JSON", "命令中有重复的键：command",
+                                       "命令中有重复的键：id", "命令编号应为不超过 128 个字符的字符串或数字"}));
+    QCOMPARE(rig.notSent, QStringList{"串口未打开，命令未发送"});
 
     // Other topics are not commands.
     const qsizetype published = rig.transport.published.size();
     rig.transport.deliver(QStringLiteral("duravel/pump-2/command"), R"({"command":"run"})");
+    QCOMPARE(rig.bridge.waitingCommands(), 0);
     QCOMPARE(rig.transport.published.size(), published);
 }
 
@@ -508,6 +528,7 @@ void TestRemote::bridgeRefusesWithoutControlRetainedAndFloods()
                  object(R"({"id":"x","ok":false,"error":"远程控制未开启"})"));
         QVERIFY(rig.carriedOut.isEmpty());
         QVERIFY(rig.accepted.isEmpty());
+        QCOMPARE(rig.refused, QStringList{"远程控制未开启"});
     }
     BridgeRig rig;
     rig.transport.connectNow();
@@ -520,6 +541,82 @@ void TestRemote::bridgeRefusesWithoutControlRetainedAndFloods()
     QCOMPARE(rig.carriedOut.size(), CommandGate::kMaxPerSecond - 1);
     rig.nowMs = 1000;
     QCOMPARE(rig.command(R"({"command":"run"})").value("ok"), QJsonValue(true));
+}
+
+void TestRemote::bridgeHandlesAFloodInTurnsAndAnswersTheOverflowUnread()
+{
+    BridgeRig rig;
+    rig.transport.connectNow();
+    rig.wallMs = kAt / 1000 * 1000 + 990;
+    // More arrive in one turn than may wait: those beyond are answered at once, unread; the rest
+    // wait for the turns that follow.
+    const int overflow = 50;
+    const int sent = int(CommandInbox::kMaxWaiting) + overflow;
+    for (int i = 0; i < sent; ++i)
+        rig.transport.deliver(QStringLiteral("duravel/pump-1/command"),
+                              QStringLiteral(R"({"id":%1,"command":"run"})").arg(i).toUtf8());
+    QCOMPARE(rig.bridge.waitingCommands(), CommandInbox::kMaxWaiting);
+    QVERIFY(rig.carriedOut.isEmpty());
+    const QJsonObject unread = object(R"({"id":null,"ok":false,"error":"命令过多：每秒最多 20 条"})");
+    QCOMPARE(rig.replies().size(), overflow);
+    for (const QByteArray& reply : rig.replies())
+        QCOMPARE(object(reply), unread);
+
+    // Judged by when they came, not when their turn came: though each command carried out takes a
+    // second, only the first twenty of the second they arrived in are.
+    rig.carryOutMs = 1000;
+    rig.handleWaiting();
+    QCOMPARE(rig.carriedOut.size(), CommandGate::kMaxPerSecond);
+    const QByteArrayList replies = rig.replies();
+    QCOMPARE(replies.size(), sent);
+    for (int i = 0; i < CommandInbox::kMaxWaiting; ++i) {
+        const QJsonObject reply = object(replies[overflow + i]);
+        QCOMPARE(reply.value("id"), QJsonValue(i));
+        QCOMPARE(reply.value("ok"), QJsonValue(i < CommandGate::kMaxPerSecond));
+    }
+
+    // The journal: the first refusal of the second with its reason, the others as one line once
+    // the second is over.
+    QCOMPARE(rig.refused, QStringList{"命令过多：每秒最多 20 条"});
+    rig.wallMs += 10;
+    QTRY_COMPARE(rig.refused.size(), 2);
+    QCOMPARE(rig.refused.last(), QStringLiteral("另有 %1 条命令被拒绝").arg(sent - CommandGate::kMaxPerSecond - 1));
+}
+
+void TestRemote::refusalsJournaledAtMostOneLineASecond()
+{
+    using Line = QPair<QString, qint64>;
+    qint64 wall = 5'200;
+    RefusalRecord record([&] { return wall; });
+    QList<Line> lines;
+    connect(&record, &RefusalRecord::line, this, [&](const QString& text, qint64 atMs) { lines.append({text, atMs}); });
+
+    record.refused(QStringLiteral("远程控制未开启"));
+    QCOMPARE(lines, (QList<Line>{{"远程控制未开启", 5'200}}));
+    wall = 5'600;
+    record.refused(QStringLiteral("a"));
+    wall = 5'990;
+    record.refused(QStringLiteral("b"));
+    // The clock, not the timer, ends the second.
+    QTest::qWait(50);
+    QCOMPARE(lines.size(), 1);
+    wall = 6'000;
+    QTRY_COMPARE(lines.size(), 2);
+    QCOMPARE(lines[1], Line("另有 2 条命令被拒绝", 6'000));
+
+    // A new second tells its first at once; a count still untold when the next second's first comes
+    // goes before it.
+    wall = 6'500;
+    record.refused(QStringLiteral("c"));
+    wall = 6'700;
+    record.refused(QStringLiteral("d"));
+    wall = 7'100;
+    record.refused(QStringLiteral("e"));
+    QCOMPARE(lines.mid(2), (QList<Line>{{"c", 6'500}, {"另有 1 条命令被拒绝", 7'100}, {"e", 7'100}}));
+    // A second whose one refusal was told has nothing more to tell.
+    wall = 8'000;
+    QTest::qWait(50);
+    QCOMPARE(lines.size(), 5);
 }
 
 void TestRemote::bridgeGoesOfflineOnceAtFinish()

@@ -31,10 +31,10 @@ bool ConnectedPanel::connect(const QString& device)
     return line().isOpen();
 }
 
-bool ConnectedPanel::joinBroker(const MosquittoBroker& broker)
+bool ConnectedPanel::joinBroker(const MosquittoBroker& broker, bool control)
 {
     qputenv("DURAVEL_MQTT_PASSWORD", MosquittoBroker::kPanelPassword);
-    m_window.startRemote({broker.url(QStringLiteral("panel")), QString::fromLatin1(kBrokerName), {}, true});
+    m_window.startRemote({broker.url(QStringLiteral("panel")), QString::fromLatin1(kBrokerName), {}, control});
     MqttTransport* transport = m_window.remoteTransport();
     return transport && runEventLoopUntil([transport] { return transport->isConnected(); }, 15'000, 5);
 }

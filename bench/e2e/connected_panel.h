@@ -21,9 +21,9 @@ public:
 
     // Chooses the port command and answers the prompt with device; true once the line is open.
     bool connect(const QString& device);
-    // Puts the panel on the broker as user "panel" under duravel/bench/, remote commands
-    // allowed; true once it is connected.
-    bool joinBroker(const MosquittoBroker& broker);
+    // Puts the panel on the broker as user "panel" under duravel/bench/, remote commands allowed
+    // or not; true once it is connected. Again: the panel's client and bridge made anew.
+    bool joinBroker(const MosquittoBroker& broker, bool control = true);
     static constexpr const char* kBrokerName = "bench";
 
     SerialPort& line();

@@ -15,6 +15,7 @@ LabClient::LabClient(int port, const char* user, const char* password, std::stri
     mosquitto_connect_callback_set(m_mosq, &LabClient::onConnect);
     mosquitto_subscribe_callback_set(m_mosq, &LabClient::onSubscribe);
     mosquitto_message_callback_set(m_mosq, &LabClient::onMessage);
+    mosquitto_publish_callback_set(m_mosq, &LabClient::onPublish);
     if (mosquitto_connect(m_mosq, "127.0.0.1", port, 60) == MOSQ_ERR_SUCCESS)
         m_loop = std::thread([this] { mosquitto_loop_forever(m_mosq, -1, 1); });
 }
@@ -67,4 +68,9 @@ void LabClient::onSubscribe(mosquitto*, void* self, int, int, const int*)
 void LabClient::onMessage(mosquitto*, void* self, const mosquitto_message*)
 {
     ++static_cast<LabClient*>(self)->m_messages;
+}
+
+void LabClient::onPublish(mosquitto*, void* self, int)
+{
+    ++static_cast<LabClient*>(self)->m_acknowledged;
 }

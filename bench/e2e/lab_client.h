@@ -22,16 +22,20 @@ public:
     // QoS 1, not retained; false when the library would not take it.
     bool publish(const std::string& topic, const std::string& payload);
     long messages() const { return m_messages.load(); }
+    // What it published and the broker has acknowledged.
+    long acknowledged() const { return m_acknowledged.load(); }
     std::chrono::nanoseconds threadCpuTime();
 
 private:
     static void onConnect(mosquitto* mosq, void* self, int rc);
     static void onSubscribe(mosquitto* mosq, void* self, int mid, int count, const int* granted);
     static void onMessage(mosquitto* mosq, void* self, const struct mosquitto_message* message);
+    static void onPublish(mosquitto* mosq, void* self, int mid);
 
     const std::string m_subscription;
     mosquitto* m_mosq = nullptr;
     std::atomic<bool> m_subscribed{false};
     std::atomic<long> m_messages{0};
+    std::atomic<long> m_acknowledged{0};
     std::thread m_loop;
 };

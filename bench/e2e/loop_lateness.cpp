@@ -12,7 +12,7 @@ constexpr int kIntervalMs = 5;
 
 } // namespace
 
-std::vector<double> loopLateness(int ms)
+std::vector<double> loopLateness(int ms, const std::function<bool()>& done)
 {
     using Clock = std::chrono::steady_clock;
     std::vector<double> late;
@@ -27,6 +27,9 @@ std::vector<double> loopLateness(int ms)
         last = now;
     });
     probe.start(kIntervalMs);
-    runEventLoop(ms);
+    if (done)
+        runEventLoopUntil(done, ms);
+    else
+        runEventLoop(ms);
     return late;
 }

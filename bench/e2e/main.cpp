@@ -7,12 +7,14 @@
 //   bench_panel_e2e mqtt-cost [SECONDS]   CPU time on a real broker at the line's full rate, against none
 //   bench_panel_e2e mqtt-away [SECONDS]   the event loop with the broker gone, then the reconnect
 //   bench_panel_e2e mqtt-command [N]      N commands from the broker, each to its frame on the line
+//   bench_panel_e2e mqtt-flood [N]        N commands of nearly 64 KiB at once: the window meanwhile
 // Exit status 0 when the measurement met its target, 1 when not, 2 on a bad command line.
 #include "flood_rate.h"
 #include "idle_cost.h"
 #include "mqtt_away.h"
 #include "mqtt_command.h"
 #include "mqtt_cost.h"
+#include "mqtt_flood.h"
 #include "reply_latency.h"
 #include "start_up.h"
 
@@ -25,7 +27,7 @@ namespace {
 int usage(const char* program)
 {
     std::fprintf(stderr, "usage: %s flood [N] | latency [N] | idle [SECONDS] | startup [RUNS] | mapped [RUNS]"
-                          " | mqtt-cost [SECONDS] | mqtt-away [SECONDS] | mqtt-command [N]\n",
+                          " | mqtt-cost [SECONDS] | mqtt-away [SECONDS] | mqtt-command [N] | mqtt-flood [N]\n",
                  program);
     return 2;
 }
@@ -70,5 +72,7 @@ int main(int argc, char* argv[])
         return mqttAway(int(countOr(20)));
     if (std::strcmp(mode, "mqtt-command") == 0)
         return mqttCommand(int(countOr(300)));
+    if (std::strcmp(mode, "mqtt-flood") == 0)
+        return mqttFlood(int(countOr(10'000)));
     return usage(argv[0]);
 }

@@ -18,12 +18,13 @@ struct JournalEntry {
     QByteArray code;          // Reply/Sent: the code letter; Link: opened|lost|back|stale|fresh;
                               // Run: start|pause|continue|stop|finished; Alarm*: the alarm's kind;
                               // Program: start|step|hold|continue|pause|stop|finished;
-                              // Remote: the command (run, set_flow, ...);
+                              // Remote: the command (run, set_flow, ...), refused or not_sent;
                               // Quit: exit|close|SIGTERM|SIGINT|SIGHUP
     std::optional<double> value; // Remote: the command's value, when it has one
     QString text;             // Reply/Sent: the frame; Link: the device ("device: reason" for lost);
                               // Alarm*: the alarm's message; Program: the file (start), the step's
                               // line (step), the hold's cause (hold), what ended it (stop);
-                              // Remote: the command's id; Quit: the pump as last commanded
+                              // Remote: the command's id, or the refusal's reason or the
+                              // error of a command not sent; Quit: the pump as last commanded
                               // ("泵：运行", ...), and whether a kept stop never went out
 };

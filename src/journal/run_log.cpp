@@ -161,6 +161,26 @@ void RunLog::remoteCommand(const QByteArray& command, std::optional<double> valu
     emit this->entry(entry);
 }
 
+void RunLog::remoteRefused(const QString& text, qint64 atMs)
+{
+    remoteLine(QByteArrayLiteral("refused"), text, atMs);
+}
+
+void RunLog::remoteNotSent(const QString& error, qint64 atMs)
+{
+    remoteLine(QByteArrayLiteral("not_sent"), error, atMs);
+}
+
+void RunLog::remoteLine(const QByteArray& code, const QString& text, qint64 atMs)
+{
+    JournalEntry entry = entryAt(atMs, JournalEntry::Kind::Remote);
+    entry.code = code;
+    // A reason repeats what was sent only as echo::shown has cut and escaped it: escaping again
+    // changes nothing there, and keeps any other text to one line.
+    entry.text = echo::escaped(text);
+    emit this->entry(entry);
+}
+
 void RunLog::quit(const QByteArray& how, const QString& text, qint64 atMs)
 {
     JournalEntry entry = entryAt(atMs, JournalEntry::Kind::Quit);

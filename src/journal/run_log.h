@@ -24,6 +24,10 @@ public:
     void programEvent(const program::Event& event);
     // A command from the lab's broker that was accepted, before any frame of it is written.
     void remoteCommand(const QByteArray& command, std::optional<double> value, const QString& id, qint64 atMs);
+    // A command from the broker refused: its reason, or how many more were refused in that second.
+    void remoteRefused(const QString& text, qint64 atMs);
+    // A command accepted that wrote nothing: the reply's error.
+    void remoteNotSent(const QString& error, qint64 atMs);
     // The panel ends: how (exit, close, or the signal's name) and what it leaves the pump as.
     void quit(const QByteArray& how, const QString& text, qint64 atMs);
 
@@ -32,6 +36,7 @@ signals:
 
 private:
     JournalEntry entryAt(qint64 atMs, JournalEntry::Kind kind);
+    void remoteLine(const QByteArray& code, const QString& text, qint64 atMs);
 
     journal::LocalOffset m_localOffset;
 };

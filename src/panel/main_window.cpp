@@ -354,7 +354,7 @@ void MainWindow::connectBridge(MqttTransport& transport, const QString& name, bo
         transport, name, control,
         {[source = m_statusSource.get()] { return source->status(); },
          [commands = m_remoteCommands.get()](const remote::Command& command) { return commands->carryOut(command); }},
-        nullptr, this);
+        {}, this);
     MqttBridge* bridge = m_bridge;
     // Connected after wireLink's listeners: the status source has heard the event first.
     connect(m_pumpLink, &PumpLink::replyApplied, bridge, &MqttBridge::statusChanged);
@@ -363,9 +363,11 @@ void MainWindow::connectBridge(MqttTransport& transport, const QString& name, bo
     connect(&m_alarms->list(), &AlarmList::changed, bridge, &MqttBridge::statusChanged);
     connect(m_alarms, &PumpAlarms::confirmationChanged, bridge, &MqttBridge::statusChanged);
     connect(m_programRunner, &ProgramRunner::stateChanged, bridge, &MqttBridge::statusChanged);
-    // Each accepted command is in the journal before its frames, and every entry goes out as an
-    // event.
+    // Each accepted command is in the journal before its frames, and so is every refusal (one line a
+    // second at most); every entry goes out as an event.
     connect(bridge, &MqttBridge::accepted, m_runLog, &RunLog::remoteCommand);
+    connect(bridge, &MqttBridge::refused, m_runLog, &RunLog::remoteRefused);
+    connect(bridge, &MqttBridge::notSent, m_runLog, &RunLog::remoteNotSent);
     connect(m_runLog, &RunLog::entry, bridge, &MqttBridge::journalEntry);
     // 退出 ends the program without the close step: the status goes offline either way.
     connect(qApp, &QCoreApplication::aboutToQuit, bridge, &MqttBridge::finish);

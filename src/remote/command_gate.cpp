@@ -9,17 +9,11 @@ constexpr qint64 kWindowMs = 1'000;
 
 } // namespace
 
-CommandGate::CommandGate(std::function<qint64()> nowMs)
-    : m_nowMs(std::move(nowMs))
+bool CommandGate::floods(qint64 arrivedMs)
 {
-}
-
-bool CommandGate::floods()
-{
-    const qint64 now = m_nowMs();
-    while (!m_arrivals.empty() && m_arrivals.front() <= now - kWindowMs)
+    while (!m_arrivals.empty() && m_arrivals.front() <= arrivedMs - kWindowMs)
         m_arrivals.pop_front();
-    m_arrivals.push_back(now);
+    m_arrivals.push_back(arrivedMs);
     return qsizetype(m_arrivals.size()) > kMaxPerSecond;
 }
 

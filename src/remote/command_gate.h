@@ -4,22 +4,19 @@
 #include <QHash>
 #include <QJsonValue>
 #include <deque>
-#include <functional>
 #include <optional>
 
 // What the command topic lets through, over time: no more than kMaxPerSecond messages in any one
-// second (a sliding window, refused ones counted), and a command whose id was carried out among the
-// last kRemembered is answered again with its reply, not carried out twice.
+// second by the times they arrived (a sliding window, refused ones counted), and a command whose id
+// was carried out among the last kRemembered is answered again with its reply, not carried out twice.
 class CommandGate {
 public:
     static constexpr int kMaxPerSecond = 20;
     static constexpr qsizetype kRemembered = 1'000;
 
-    // nowMs: a clock in milliseconds that never goes back.
-    explicit CommandGate(std::function<qint64()> nowMs);
-
-    // Counts a message received now; true when it is one too many in the last second.
-    bool floods();
+    // Counts a message that arrived at arrivedMs, on a clock that never goes back, never before the
+    // one counted last; true when it is one too many in the second up to it.
+    bool floods(qint64 arrivedMs);
 
     // The first reply to a command with this id, when it is remembered; never for a null id.
     std::optional<QByteArray> replied(const QJsonValue& id) const;
@@ -28,7 +25,6 @@ public:
 private:
     static QByteArray key(const QJsonValue& id);
 
-    std::function<qint64()> m_nowMs;
     std::deque<qint64> m_arrivals; // within the last second, oldest first
     QHash<QByteArray, QByteArray> m_replies;
     std::deque<QByteArray> m_order; // the remembered ids' keys, oldest first

@@ -27,17 +27,26 @@ QString idText(const QJsonValue& id)
     return id.isDouble() ? QString::number(id.toDouble(), 'g', 17) : QString();
 }
 
+QString floodRefusal()
+{
+    return QStringLiteral("命令过多：每秒最多 %1 条").arg(CommandGate::kMaxPerSecond);
+}
+
 } // namespace
 
-MqttBridge::MqttBridge(MqttTransport& transport, const QString& name, bool control, Panel panel,
-                       std::function<qint64()> nowMs, QObject* parent)
+MqttBridge::MqttBridge(MqttTransport& transport, const QString& name, bool control, Panel panel, Clocks clocks,
+                       QObject* parent)
     : QObject(parent)
     , m_transport(transport)
     , m_name(name)
     , m_control(control)
     , m_panel(std::move(panel))
-    , m_gate(nowMs ? std::move(nowMs) : steadyClock())
+    , m_steadyMs(clocks.steady ? std::move(clocks.steady) : steadyClock())
+    , m_wallMs(clocks.wall ? std::move(clocks.wall) : &QDateTime::currentMSecsSinceEpoch)
+    , m_inbox([this](const CommandInbox::Waiting& command) { reply(answer(command)); })
+    , m_refusals(m_wallMs)
 {
+    connect(&m_refusals, &RefusalRecord::line, this, &MqttBridge::refused);
     m_statusTimer.setSingleShot(true);
     m_statusTimer.setInterval(1000 / kStatusPerSecond);
     connect(&m_statusTimer, &QTimer::timeout, this, [this] {
@@ -108,6 +117,7 @@ void MqttBridge::finish()
         return;
     m_finished = true;
     m_statusTimer.stop();
+    m_inbox.clear();
     m_transport.finish(topic("status"), paneltopics::offline(), kFinishTimeoutMs);
 }
 
@@ -115,40 +125,50 @@ void MqttBridge::messageReceived(const QString& topic, const QByteArray& payload
 {
     if (topic != this->topic("command") || m_finished)
         return;
-    reply(answer(payload, retained));
+    // Every message counts towards a flood, whatever becomes of it, by when it came rather than
+    // when its turn came.
+    const bool floods = m_gate.floods(m_steadyMs());
+    if (!m_inbox.add({payload, retained, floods}))
+        reply(refuse(QJsonValue::Null, floodRefusal()));
 }
 
-QByteArray MqttBridge::answer(const QByteArray& payload, bool retained)
+QByteArray MqttBridge::answer(const CommandInbox::Waiting& received)
 {
-    // Every message counts towards a flood, whatever becomes of it.
-    const bool floods = m_gate.floods();
-    const std::variant<QJsonObject, remote::Refusal> object = remote::commandObject(payload);
+    const std::variant<QJsonObject, remote::Refusal> object = remote::commandObject(received.payload);
     if (const remote::Refusal* refusal = std::get_if<remote::Refusal>(&object))
-        return remote::errorReply(refusal->id, refusal->error);
+        return refuse(refusal->id, refusal->error);
     const QJsonObject& command = std::get<QJsonObject>(object);
     const QJsonValue id = remote::idOf(command);
     // A retained command would be carried out again by every panel that starts.
-    if (retained)
-        return remote::errorReply(id, QStringLiteral("不接受保留的命令消息"));
-    if (floods)
-        return remote::errorReply(id, QStringLiteral("命令过多：每秒最多 %1 条").arg(CommandGate::kMaxPerSecond));
+    if (received.retained)
+        return refuse(id, QStringLiteral("不接受保留的命令消息"));
+    if (received.floods)
+        return refuse(id, floodRefusal());
     if (!m_control)
-        return remote::errorReply(id, QStringLiteral("远程控制未开启"));
+        return refuse(id, QStringLiteral("远程控制未开启"));
     if (const std::optional<QByteArray> first = m_gate.replied(id))
         return *first;
     const remote::Checked checked = remote::readCommand(command);
     if (const remote::Refusal* refusal = std::get_if<remote::Refusal>(&checked))
-        return remote::errorReply(refusal->id, refusal->error);
+        return refuse(refusal->id, refusal->error);
     const remote::Command& order = std::get<remote::Command>(checked);
-    emit accepted(order.name, order.value, idText(id), QDateTime::currentMSecsSinceEpoch());
+    emit accepted(order.name, order.value, idText(id), m_wallMs());
     const remote::Outcome outcome = m_panel.carryOut(order);
-    if (outcome.error)
+    if (outcome.error) {
+        emit notSent(*outcome.error, m_wallMs());
         return remote::errorReply(id, *outcome.error);
+    }
     // Only what was done (written or kept) is answered again: after a failure the same id may
     // try anew.
     const QByteArray done = remote::okReply(id, outcome.kept);
     m_gate.remember(id, done);
     return done;
+}
+
+QByteArray MqttBridge::refuse(const QJsonValue& id, const QString& reason)
+{
+    m_refusals.refused(reason);
+    return remote::errorReply(id, reason);
 }
 
 void MqttBridge::reply(const QByteArray& payload)

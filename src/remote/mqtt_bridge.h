@@ -3,7 +3,9 @@
 #include "journal/journal_entry.h"
 #include "journal/local_time.h"
 #include "remote/command_gate.h"
+#include "remote/command_inbox.h"
 #include "remote/event_queue.h"
+#include "remote/refusal_record.h"
 #include "remote/remote_command.h"
 #include "remote/remote_status.h"
 
@@ -16,8 +18,9 @@ class MqttTransport;
 
 // The panel on the lab's broker, under duravel/NAME/: its status (retained, on every change but
 // at most kStatusPerSecond times a second, the last state always going out), the journal's
-// entries as events (queued while the broker is away), and commands answered on reply. It never
-// waits for the network: the transport publishes without waiting. The transport outlives it.
+// entries as events (queued while the broker is away), and commands answered on reply, a few a
+// turn of the event loop (CommandInbox), their refusals told to the journal (RefusalRecord). It
+// never waits for the network: the transport publishes without waiting. The transport outlives it.
 class MqttBridge : public QObject {
     Q_OBJECT
 public:
@@ -31,9 +34,15 @@ public:
         std::function<remote::Outcome(const remote::Command&)> carryOut;
     };
 
-    // control: whether commands are carried out at all. nowMs: the clock of the command gate.
-    MqttBridge(MqttTransport& transport, const QString& name, bool control, Panel panel,
-               std::function<qint64()> nowMs = nullptr, QObject* parent = nullptr);
+    // In milliseconds; either left empty is the real one.
+    struct Clocks {
+        std::function<qint64()> steady; // stamps each command's arrival, for the rate
+        std::function<qint64()> wall;   // since the epoch: the journal's times, the refusals' seconds
+    };
+
+    // control: whether commands are carried out at all.
+    MqttBridge(MqttTransport& transport, const QString& name, bool control, Panel panel, Clocks clocks = {},
+               QObject* parent = nullptr);
 
     // Something the status tells may have changed.
     void statusChanged();
@@ -41,10 +50,16 @@ public:
     void journalEntry(const JournalEntry& entry);
     // At a clean quit: the status offline, the broker given at most kFinishTimeoutMs. Once.
     void finish();
+    // Commands received and waiting to be handled.
+    qsizetype waitingCommands() const { return m_inbox.waiting(); }
 
 signals:
     // A command accepted, before any frame of it is written: for the journal. id is its text.
     void accepted(const QByteArray& command, std::optional<double> value, const QString& id, qint64 atMs);
+    // Refused commands, one line a second at most (RefusalRecord): the reason, or how many others.
+    void refused(const QString& text, qint64 atMs);
+    // An accepted command that wrote nothing: the reply's error.
+    void notSent(const QString& error, qint64 atMs);
 
 private:
     QString topic(const char* leaf) const;
@@ -52,15 +67,20 @@ private:
     void publishStatus(bool evenIfSame = false);
     void flushEvents();
     void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
-    QByteArray answer(const QByteArray& payload, bool retained);
+    QByteArray answer(const CommandInbox::Waiting& command);
+    QByteArray refuse(const QJsonValue& id, const QString& reason);
     void reply(const QByteArray& payload);
 
     MqttTransport& m_transport;
     QString m_name;
     bool m_control;
     Panel m_panel;
+    std::function<qint64()> m_steadyMs;
+    std::function<qint64()> m_wallMs;
     EventQueue m_events;
     CommandGate m_gate;
+    CommandInbox m_inbox;
+    RefusalRecord m_refusals;
     QTimer m_statusTimer;  // the gap after a status published
     bool m_statusDue = false; // a change came within that gap
     std::optional<RemoteStatus> m_published; // the last status the broker took

@@ -3,7 +3,6 @@
 #include "remote/mqtt_password.h"
 #include "remote/mqtt_tls.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostInfo>
 #include <QRandomGenerator>
@@ -24,8 +23,6 @@
 namespace {
 
 constexpr int kMaxRetryMs = 30'000;
-// Unacknowledged messages kept for the next connection, at most (the bridge's own queue is as long).
-constexpr qsizetype kMaxResend = 10'000;
 constexpr int kKeepaliveSeconds = 20;
 constexpr int kHousekeepingMs = 1000;
 // A broker that takes the connection but never answers it is given up on after this long.
@@ -232,8 +229,7 @@ void MqttClient::afterLoop(int rc)
         for (const QString& topic : m_config.subscriptions)
             mosquitto_subscribe(m_session->mosq, nullptr, topic.toUtf8().constData(), 1);
         m_state = State::Connected;
-        for (const Unacked& message : std::exchange(m_toResend, {}))
-            publish(message.topic, message.payload, 1, false);
+        handOver();
         emit connected();
     }
     for (const Received& message : std::exchange(m_inbox, {}))
@@ -249,6 +245,7 @@ void MqttClient::afterLoop(int rc)
         lose(failure(rc, savedErrno));
         return;
     }
+    handOver();
     armWriter();
 }
 
@@ -283,9 +280,7 @@ void MqttClient::dropSession()
     m_housekeeping.stop();
     m_connectTimeout.stop();
     m_session.reset();
-    m_toResend.append(std::exchange(m_unacked, {}));
-    if (m_toResend.size() > kMaxResend)
-        m_toResend.remove(0, m_toResend.size() - kMaxResend);
+    m_outbox.connectionLost();
     m_connack.reset();
     m_disconnectRc.reset();
     m_inbox.clear();
@@ -301,15 +296,27 @@ bool MqttClient::publish(const QString& topic, const QByteArray& payload, int qo
 {
     if (m_state != State::Connected)
         return false;
+    // A retained status needs no keeping: it is sent afresh on every connection.
+    const bool kept = qos > 0 && !retain;
+    if (kept)
+        m_outbox.add(topic, payload);
+    const bool taken = kept || send(topic, payload, qos, retain).has_value();
+    handOver();
+    armWriter();
+    return taken;
+}
+
+std::optional<int> MqttClient::send(const QString& topic, const QByteArray& payload, int qos, bool retain)
+{
     int mid = 0;
     const int rc = mosquitto_publish(m_session->mosq, &mid, topic.toUtf8().constData(), int(payload.size()),
                                      payload.constData(), qos, retain);
-    armWriter();
-    if (rc != MOSQ_ERR_SUCCESS)
-        return false;
-    if (qos > 0 && !retain)
-        m_unacked.append({mid, topic, payload});
-    return true;
+    return rc == MOSQ_ERR_SUCCESS ? std::optional<int>(mid) : std::nullopt;
+}
+
+void MqttClient::handOver()
+{
+    m_outbox.handOver([this](const QString& topic, const QByteArray& payload) { return send(topic, payload, 1, false); });
 }
 
 void MqttClient::finish(const QString& topic, const QByteArray& payload, int timeoutMs)
@@ -329,11 +336,8 @@ void MqttClient::finish(const QString& topic, const QByteArray& payload, int tim
                     return;
             }
         };
-        int mid = 0;
-        if (mosquitto_publish(m_session->mosq, &mid, topic.toUtf8().constData(), int(payload.size()), payload.constData(),
-                              1, true)
-            == MOSQ_ERR_SUCCESS)
-            spinUntil([&] { return m_lastAcked == mid; });
+        if (const std::optional<int> mid = send(topic, payload, 1, true))
+            spinUntil([&] { return m_lastAcked == *mid; });
         if (mosquitto_disconnect(m_session->mosq) == MOSQ_ERR_SUCCESS)
             spinUntil([&] { return m_disconnectRc.has_value(); });
     }
@@ -362,9 +366,5 @@ void MqttClient::onPublish(mosquitto*, void* self, int mid)
 {
     auto* client = static_cast<MqttClient*>(self);
     client->m_lastAcked = mid;
-    // Acknowledged in order, as a rule: the first is the one.
-    const auto acked = std::find_if(client->m_unacked.begin(), client->m_unacked.end(),
-                                    [mid](const Unacked& message) { return message.mid == mid; });
-    if (acked != client->m_unacked.end())
-        client->m_unacked.erase(acked);
+    client->m_outbox.acknowledged(mid);
 }

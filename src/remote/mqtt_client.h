@@ -1,5 +1,6 @@
 #pragma once
 
+#include "remote/mqtt_outbox.h"
 #include "remote/mqtt_transport.h"
 #include "remote/mqtt_url.h"
 
@@ -71,6 +72,9 @@ private:
     void lose(const QString& reason);
     void dropSession();
     void armWriter();
+    // The library's message id, or none when it would not take the message.
+    std::optional<int> send(const QString& topic, const QByteArray& payload, int qos, bool retain);
+    void handOver();
 
     static void onConnect(mosquitto* mosq, void* self, int rc);
     static void onDisconnect(mosquitto* mosq, void* self, int rc);
@@ -102,14 +106,7 @@ private:
     QList<Received> m_inbox;
     int m_lastAcked = -1;
 
-    // QoS 1 messages handed to a connection and not yet acknowledged by the broker, in the order
-    // given; those a lost connection leaves are sent first on the next one, so a dropped
-    // connection loses no event or reply (a retained status is sent afresh anyway).
-    struct Unacked {
-        int mid;
-        QString topic;
-        QByteArray payload;
-    };
-    QList<Unacked> m_unacked;
-    QList<Unacked> m_toResend;
+    // QoS 1 messages until the broker acknowledges them: a dropped connection loses no event or
+    // reply (a retained status is sent afresh anyway).
+    MqttOutbox m_outbox;
 };

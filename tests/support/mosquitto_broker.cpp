@@ -54,6 +54,7 @@ MosquittoBroker::MosquittoBroker(const std::optional<BrokerTlsFiles>& tls)
               QStringLiteral("listener %1 127.0.0.1\n"
                              "%4"
                              "allow_anonymous false\n"
+                             "max_packet_size 131072\n"
                              "password_file %2\n"
                              "acl_file %3\n"
                              "persistence false\n"

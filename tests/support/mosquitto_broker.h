@@ -13,7 +13,7 @@ struct BrokerTlsFiles {
 };
 
 // Debian's mosquitto on 127.0.0.1 at a free port, in a folder of its own, for as long as it
-// lives: no anonymous clients, a password file and an ACL. The user "panel" (password
+// lives: no anonymous clients, a password file and an ACL, packets up to 128 KiB as the lab's. The user "panel" (password
 // kPanelPassword) may read and write everything; "watcher" may read duravel/# only. Given
 // certificate files, it speaks TLS only.
 class MosquittoBroker {
