@@ -9,48 +9,39 @@
 #include <QMainWindow>
 #include <memory>
 
-class AlarmBeeper;
+class AlarmControls;
 class AlarmStatus;
-class AlarmWindow;
-class CommandWriter;
+class CommandWriters;
 class Dialogs;
-class HistoryModel;
-class HistoryWindow;
-class JournalWriter;
 class Keypad;
 class Menus;
-class MqttBridge;
-class MqttClient;
-class MqttStatusField;
 class MqttTransport;
 class OperatorMessages;
 class PortConnection;
 class ProgramClock;
 class ProgramListener;
 class ProgramRunner;
-class ProgramWindow;
-class PumpedVolume;
 class PumpAlarms;
-class PumpRunState;
-class QuitTrace;
-struct AlarmSettings;
+class PumpedVolume;
 class PumpLink;
-class QPrinter;
+class PumpListeners;
+class PumpRunState;
 class QTimer;
 class RecordFile;
-class RecordViewer;
 class RemoteCommands;
-class RunLog;
+class RemoteSession;
+class RunRecord;
+class RunStateJudge;
 class RunStop;
 class RunTimer;
 class SerialPort;
 class SetpointPrompts;
 class SettingsFile;
+class SideWindows;
 class StatusFields;
 class StatusSource;
 class StopKeeper;
 class Surface;
-class TestPrint;
 class TimedRunRestart;
 class TrendChart;
 class ValueLabels;
@@ -95,28 +86,12 @@ private:
     void makeHandlers();
     void wireLink();
     void wireOperatorCommands();
-    void wireRunTimer();
     void wireRecords();
     void wireJournal();
     void wireAlarms();
-    void showAlarms();
-    void showProgram();
-    // The timed run's start and continue, told why not while a program runs.
-    bool refusedWhileProgramRuns();
-    void editAlarmSettings();
-    void applyAlarmSettings(const AlarmSettings& settings);
-    void popup(const QPoint& globalPosition);
-    // The line answers again: whether the operator must say if the pump runs.
-    void judgeRunAfterReturn(const pump::LineEvent& event);
-    // Whether the last session left the pump possibly running, from its journal.
-    void judgePreviousSession();
-    void closeStep();
-    void print();
-    void showRecordViewer();
-    void showHistory();
     void wireRemote();
-    void applyRemote(const MqttSettings& effective);
-    void editNetwork();
+    void popup(const QPoint& globalPosition);
+    void closeStep();
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
@@ -140,25 +115,20 @@ private:
     StopKeeper* m_stopKeeper = nullptr;
     // Whether the pump runs, as far as the panel knows.
     PumpRunState* m_runState = nullptr;
-    // One writer per origin of the frames, so that every frame written says who asked for it.
-    std::unique_ptr<CommandWriter> m_keypadWriter;
-    std::unique_ptr<CommandWriter> m_promptWriter;
-    std::unique_ptr<CommandWriter> m_runStopWriter;
-    std::unique_ptr<CommandWriter> m_timedRunWriter;
-    std::unique_ptr<CommandWriter> m_programWriter;
-    // The stops the panel sends by itself: the timed run's set time, high pressure.
-    std::unique_ptr<CommandWriter> m_autoStopWriter;
+    std::unique_ptr<CommandWriters> m_writers;
+    // The order in which the pump's events reach the handlers below.
+    std::unique_ptr<PumpListeners> m_listeners;
     PumpAlarms* m_alarms = nullptr;
     AlarmStatus* m_alarmStatus = nullptr; // alarmStatus in the status bar
-    AlarmBeeper* m_beeper = nullptr;
-    AlarmWindow* m_alarmWindow = nullptr; // made when first shown
-    // Time programs: the runner on its monotonic clock, the volume pumped, the window made when
-    // first shown.
+    // Their settings, the beeper and the list's window.
+    AlarmControls* m_alarmControls = nullptr;
+    // Whether the operator must say if the pump runs.
+    std::unique_ptr<RunStateJudge> m_runStateJudge;
+    // Time programs: the runner on its monotonic clock, the volume pumped.
     std::unique_ptr<ProgramClock> m_programClock;
     std::unique_ptr<PumpedVolume> m_pumpedVolume;
     ProgramRunner* m_programRunner = nullptr;
     std::unique_ptr<ProgramListener> m_programListener;
-    ProgramWindow* m_programWindow = nullptr;
 
     std::unique_ptr<Keypad> m_keypad;
     std::unique_ptr<ValueLabels> m_valueLabels;
@@ -169,28 +139,15 @@ private:
     RunTimer* m_runTimer = nullptr;
     std::unique_ptr<TimedRunRestart> m_timedRunRestart;
     std::unique_ptr<RecordFile> m_recordFile;
-    std::unique_ptr<QPrinter> m_printer; // made for the first print
-    std::unique_ptr<TestPrint> m_testPrint;
-    RecordViewer* m_recordViewer = nullptr; // Form2, made when first shown
+    // The print and the windows beside this one, made on first use.
+    std::unique_ptr<SideWindows> m_sideWindows;
 
-    // The run's record: every pump event and timed-run step as a journal entry, and the file.
-    RunLog* m_runLog = nullptr;
-    JournalWriter* m_journalWriter = nullptr;
-    // The whole session for the history window, kept from start-up; the window is made when
-    // first chosen.
-    HistoryModel* m_history = nullptr;
-    HistoryWindow* m_historyWindow = nullptr;
-    std::unique_ptr<QuitTrace> m_quitTrace;
+    // The run's record (journal, history, the quit line), from start-up; it hears every event first.
+    std::unique_ptr<RunRecord> m_record;
 
-    // The lab's broker: this run's command-line choices (until the network dialog replaces them),
-    // the client and its status field while a URL is configured, and the bridge on it: what the
-    // status tells (gathered from start-up, so a bridge made later starts from the truth), the
-    // commands from there under their own origin.
-    MqttOverrides m_remoteOverrides;
-    MqttClient* m_mqtt = nullptr;
-    MqttStatusField* m_mqttStatus = nullptr;
+    // The lab's broker: what the status tells and the commands from there, made at start-up so
+    // that a connection made later starts from the truth; the session that connects.
     std::unique_ptr<StatusSource> m_statusSource;
-    std::unique_ptr<CommandWriter> m_remoteWriter;
     std::unique_ptr<RemoteCommands> m_remoteCommands;
-    MqttBridge* m_bridge = nullptr;
+    RemoteSession* m_remote = nullptr;
 };

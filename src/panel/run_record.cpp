@@ -1,0 +1,36 @@
+#include "panel/run_record.h"
+
+#include "alarms/alarm_list.h"
+#include "history/history_model.h"
+#include "journal/journal_reader.h"
+#include "journal/journal_writer.h"
+#include "journal/run_log.h"
+#include "link/pump_link.h"
+#include "panel/quit_trace.h"
+#include "program/program_runner.h"
+#include "runtimer/run_timer.h"
+
+#include <QDateTime>
+
+RunRecord::RunRecord(Sources sources, QObject* owner)
+    : m_log(new RunLog(owner))
+    , m_journal(new JournalWriter(journal::runsFolder(), QDateTime::currentDateTime(), owner))
+    , m_history(new HistoryModel(owner))
+    , m_quitTrace(std::make_unique<QuitTrace>(*m_log, *m_journal, sources.runState, sources.stops))
+{
+    QObject::connect(&sources.link, &PumpLink::replyApplied, m_log, &RunLog::replyApplied);
+    QObject::connect(&sources.link, &PumpLink::frameWritten, m_log, &RunLog::frameWritten);
+    QObject::connect(&sources.link, &PumpLink::lineChanged, m_log, &RunLog::lineChanged);
+    QObject::connect(&sources.timedRun, &RunTimer::stepped, m_log, &RunLog::runStep);
+    QObject::connect(&sources.alarms, &AlarmList::journalEvent, m_log, &RunLog::alarmEvent);
+    QObject::connect(&sources.programs, &ProgramRunner::happened, m_log, &RunLog::programEvent);
+    QObject::connect(m_log, &RunLog::entry, m_journal, &JournalWriter::add);
+    QObject::connect(m_log, &RunLog::entry, m_history, &HistoryModel::add);
+}
+
+RunRecord::~RunRecord() = default;
+
+void RunRecord::quit(const QByteArray& how)
+{
+    m_quitTrace->quit(how);
+}

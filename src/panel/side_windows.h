@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class Dialogs;
+class HistoryModel;
+class HistoryWindow;
+class JournalWriter;
+class ProgramRunner;
+class ProgramWindow;
+class PumpedVolume;
+class QPrinter;
+class QWidget;
+class RecordViewer;
+class SettingsFile;
+class TestPrint;
+
+// The windows and the print the menus open beside the main window, each made on first use so
+// that start-up pays for none of them.
+class SideWindows {
+public:
+    struct Shown {
+        ProgramRunner& programs;
+        const PumpedVolume& volume;
+        std::function<bool()> timedRunOn;
+        HistoryModel& history;
+        JournalWriter& journal;
+        SettingsFile& settings;
+    };
+
+    SideWindows(Shown shown, Dialogs& dialogs, QWidget* window);
+    ~SideWindows();
+
+    void print();
+    void showRecordViewer();
+    void showProgram();
+    void showHistory();
+
+private:
+    Shown m_shown;
+    Dialogs& m_dialogs;
+    QWidget* m_window;
+    std::unique_ptr<QPrinter> m_printer; // the print support loads with the first printer
+    std::unique_ptr<TestPrint> m_testPrint;
+    RecordViewer* m_recordViewer = nullptr; // Form2
+    ProgramWindow* m_programWindow = nullptr;
+    HistoryWindow* m_historyWindow = nullptr;
+};
