@@ -3,6 +3,7 @@
 #include "alarms/alarm.h"
 #include "link/frames.h"
 #include "program/program_events.h"
+#include "program/program_schedule.h"
 #include "program/program_step.h"
 #include "program/program_writes.h"
 
@@ -29,7 +30,7 @@ public:
     enum class Hold { Line = 1, Alarm = 2 };
 
     // A ramp writes its flow no more often than this, in program time.
-    static constexpr qint64 kRampWriteGapMs = 1'500;
+    static constexpr qint64 kRampWriteGapMs = ProgramSchedule::kRampWriteGapMs;
     // The longest the timer sleeps before it looks again.
     static constexpr qint64 kLongestWaitMs = 60'000;
 
@@ -74,13 +75,13 @@ public:
     bool canResume() const;
     // The run frame is owed and goes out by itself once the line answers.
     bool willRunAgain() const { return isActive() && m_runWanted && m_state != State::Paused && !isHeldBy(Hold::Alarm); }
-    const program::Program& program() const { return m_program; }
+    const program::Program& program() const { return m_schedule.program(); }
     // 0-based; the step in force, or the last one after the end.
-    qsizetype stepIndex() const { return m_step; }
+    qsizetype stepIndex() const { return m_schedule.step(); }
     // Program time: since the start, less the time held.
     qint64 elapsedMs() const;
-    qint64 msLeftInStep() const;
-    qint64 msLeftInProgram() const;
+    qint64 msLeftInStep() const { return m_schedule.msLeftInStep(); }
+    qint64 msLeftInProgram() const { return m_schedule.msLeftInProgram(); }
     // Where a first ramp starts: for a running program, what it started from.
     double startFlow() const;
     // Wall-clock times: when the program started, and now.
@@ -99,22 +100,12 @@ private:
     // Tells stateChanged when it goes, if what the window shows of the runner changed meanwhile.
     class Notifier;
 
-    struct Outcome {
-        int written = 0;
-        bool all = true;
-    };
-
     bool isActive() const { return m_state == State::Running || m_state == State::Held || m_state == State::Paused; }
     bool isHeldBy(Hold cause) const { return m_holds & int(cause); }
-    Outcome writeSetpoints();
-    bool writeFlow(double flow) { return m_writes.flow(flow, elapsedMs()); }
+    ProgramSchedule::Outcome writeSetpoints();
 
     void catchUp(qint64 t);
-    void beginStep(qsizetype index);
-    void landOn(qsizetype index, qint64 t);
     void finish();
-    void writeRamp(qint64 t);
-    qint64 nextPlannedMs() const;
     void arm();
 
     void hold(Hold cause, std::string_view name);
@@ -126,12 +117,10 @@ private:
 
     ProgramClock& m_clock;
     ProgramWrites m_writes;
+    ProgramSchedule m_schedule;
     std::function<std::optional<double>()> m_reportedFlow;
     QTimer m_timer;
 
-    program::Program m_program;
-    double m_startFlow = 0;
-    qsizetype m_step = 0;
     bool m_keepRunning = false;
 
     State m_state = State::Idle;

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QHostInfo>
 #include <QRandomGenerator>
-#include <QSocketNotifier>
 #include <mosquitto.h>
 
 #include <algorithm>
@@ -14,17 +13,10 @@
 #include <cstring>
 #include <mutex>
 
-#ifdef Q_OS_LINUX
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#endif
-
 namespace {
 
 constexpr int kMaxRetryMs = 30'000;
 constexpr int kKeepaliveSeconds = 20;
-constexpr int kHousekeepingMs = 1000;
 // A broker that takes the connection but never answers it is given up on after this long.
 constexpr int kConnectTimeoutMs = 15'000;
 
@@ -67,8 +59,7 @@ MqttClient::MqttClient(MqttClientConfig config, QObject* parent)
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { mosquitto_lib_init(); });
-    m_housekeeping.setInterval(kHousekeepingMs);
-    connect(&m_housekeeping, &QTimer::timeout, this, &MqttClient::housekeeping);
+    connect(&m_loop, &MqttLoop::served, this, &MqttClient::afterLoop);
     m_connectTimeout.setSingleShot(true);
     m_connectTimeout.setInterval(kConnectTimeoutMs);
     connect(&m_connectTimeout, &QTimer::timeout, this, [this] { lose(QStringLiteral("代理服务器无应答")); });
@@ -171,53 +162,12 @@ void MqttClient::connectTo(const QString& address)
         lose(failure(rc, errno));
         return;
     }
-    watchSocket();
-}
-
-void MqttClient::watchSocket()
-{
-    const int socket = mosquitto_socket(m_session->mosq);
-    m_reader = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
-    connect(m_reader.get(), &QSocketNotifier::activated, this, &MqttClient::serviceRead);
-    m_writer = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Write);
-    connect(m_writer.get(), &QSocketNotifier::activated, this, &MqttClient::serviceWrite);
-    armWriter();
-    m_housekeeping.start();
+    m_loop.watch(mosq);
     m_connectTimeout.start();
 }
 
-void MqttClient::serviceRead()
+void MqttClient::afterLoop(int rc, int savedErrno)
 {
-    const int socket = mosquitto_socket(m_session->mosq);
-    const int rc = mosquitto_loop_read(m_session->mosq, 1);
-#ifdef Q_OS_LINUX
-    // What the broker sent is acknowledged at once rather than up to 40 ms later: a broker that
-    // holds small writes until the last one is acknowledged (Nagle's rule, the default) would
-    // otherwise hold a command back behind its answer to our last status. Linux forgets the
-    // setting after each read, so it is set again each time.
-    if (socket >= 0) {
-        const int on = 1;
-        ::setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
-    }
-#endif
-    afterLoop(rc);
-}
-
-void MqttClient::serviceWrite()
-{
-    const int rc = mosquitto_loop_write(m_session->mosq, 1);
-    afterLoop(rc);
-}
-
-void MqttClient::housekeeping()
-{
-    const int rc = mosquitto_loop_misc(m_session->mosq);
-    afterLoop(rc);
-}
-
-void MqttClient::afterLoop(int rc)
-{
-    const int savedErrno = errno;
     if (const std::optional<int> connack = std::exchange(m_connack, std::nullopt)) {
         if (*connack != 0) {
             lose(QString::fromUtf8(mosquitto_connack_string(*connack)));
@@ -246,7 +196,7 @@ void MqttClient::afterLoop(int rc)
         return;
     }
     handOver();
-    armWriter();
+    m_loop.armWriter();
 }
 
 QString MqttClient::failure(int rc, int savedErrno) const
@@ -271,25 +221,13 @@ void MqttClient::lose(const QString& reason)
 
 void MqttClient::dropSession()
 {
-    // Told to stop before the socket goes: another connection may get its number at once.
-    for (std::unique_ptr<QSocketNotifier>* notifier : {&m_reader, &m_writer})
-        if (*notifier) {
-            (*notifier)->setEnabled(false);
-            notifier->release()->deleteLater();
-        }
-    m_housekeeping.stop();
+    m_loop.stop();
     m_connectTimeout.stop();
     m_session.reset();
     m_outbox.connectionLost();
     m_connack.reset();
     m_disconnectRc.reset();
     m_inbox.clear();
-}
-
-void MqttClient::armWriter()
-{
-    if (m_writer)
-        m_writer->setEnabled(mosquitto_want_write(m_session->mosq));
 }
 
 bool MqttClient::publish(const QString& topic, const QByteArray& payload, int qos, bool retain)
@@ -302,7 +240,7 @@ bool MqttClient::publish(const QString& topic, const QByteArray& payload, int qo
         m_outbox.add(topic, payload);
     const bool taken = kept || send(topic, payload, qos, retain).has_value();
     handOver();
-    armWriter();
+    m_loop.armWriter();
     return taken;
 }
 

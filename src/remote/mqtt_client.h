@@ -1,5 +1,6 @@
 #pragma once
 
+#include "remote/mqtt_loop.h"
 #include "remote/mqtt_outbox.h"
 #include "remote/mqtt_transport.h"
 #include "remote/mqtt_url.h"
@@ -12,7 +13,6 @@
 
 class MqttPassword;
 class QHostInfo;
-class QSocketNotifier;
 struct mosquitto;
 struct mosquitto_message;
 
@@ -29,8 +29,8 @@ struct MqttClientConfig {
 };
 
 // The lab's broker over libmosquitto (MQTT 3.1.1, clean session), driven from the event loop:
-// the name looked up by QHostInfo, the library's non-blocking socket under socket notifiers and
-// a timer for its keepalive. A failed or lost connection is tried again later, never at once.
+// the name looked up by QHostInfo, the library's non-blocking socket served by an MqttLoop. A
+// failed or lost connection is tried again later, never at once.
 class MqttClient final : public MqttTransport {
     Q_OBJECT
 public:
@@ -61,17 +61,12 @@ private:
     void lookUp();
     void lookedUp(const QHostInfo& info);
     void connectTo(const QString& address);
-    void watchSocket();
-    void serviceRead();
-    void serviceWrite();
-    void housekeeping();
     // What the library's callbacks recorded during one of its calls, told once it has returned.
-    void afterLoop(int rc);
+    void afterLoop(int rc, int savedErrno);
     // Why the connection failed: the library's code, or the broker's certificate refused.
     QString failure(int rc, int savedErrno) const;
     void lose(const QString& reason);
     void dropSession();
-    void armWriter();
     // The library's message id, or none when it would not take the message.
     std::optional<int> send(const QString& topic, const QByteArray& payload, int qos, bool retain);
     void handOver();
@@ -93,9 +88,7 @@ private:
     qsizetype m_addressTurn = 0; // which of the broker's addresses the next attempt takes
 
     std::unique_ptr<Session> m_session; // the library's object of one connection attempt
-    std::unique_ptr<QSocketNotifier> m_reader;
-    std::unique_ptr<QSocketNotifier> m_writer;
-    QTimer m_housekeeping;
+    MqttLoop m_loop;
     QTimer m_connectTimeout;
     QTimer m_retry;
     int m_nextDelayMs;
