@@ -6,6 +6,7 @@
 #include "platform/serial_port.h"
 #include "platform/text_rules.h"
 #include "support/journal_file.h"
+#include "support/panel_process.h"
 #include "support/window_rig.h"
 
 #include <QAbstractButton>
@@ -147,12 +148,7 @@ void E2eJournal::killedPanelLeavesEveryReplyOlderThanASecondAndNoTornLine()
     simClock.start();
 
     QProcess panel;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome->path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    panel.setProcessEnvironment(environment);
-    panel.start(QStringLiteral(DURAVEL_PANEL), {QStringLiteral("--port"), device});
-    QVERIFY(panel.waitForStarted(PumpSim::kTimeoutMs));
+    QVERIFY(startPanel(panel, {QStringLiteral("--port"), device}));
     // Well into the flood, which starts with the first poll 1.5 s after the port opens.
     QVERIFY(QTest::qWaitFor([&] { return PumpSim::readLog(log).size() > 500; }, 20000));
     const double killedAt = simClock.elapsed() / 1000.0;

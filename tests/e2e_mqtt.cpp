@@ -4,6 +4,7 @@
 #include "support/mosquitto_broker.h"
 #include "support/pump_sim.h"
 #include "support/test_home.h"
+#include "support/panel_process.h"
 #include "support/window_rig.h"
 
 #include "remote/mqtt_client.h"
@@ -157,13 +158,9 @@ void E2eMqtt::killedPanelLeavesItsWill()
     const QString device = sim.start({});
     QVERIFY(!device.isEmpty());
     QProcess panel;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    panel.setProcessEnvironment(environment);
-    panel.start(QStringLiteral(DURAVEL_PANEL), {QStringLiteral("--port"), device, QStringLiteral("--mqtt"),
-                                                m_broker->url(QStringLiteral("panel")), QStringLiteral("--mqtt-name"),
-                                                QStringLiteral("lab-3")});
-    QVERIFY(panel.waitForStarted(PumpSim::kTimeoutMs));
+    QVERIFY(startPanel(panel, {QStringLiteral("--port"), device, QStringLiteral("--mqtt"),
+                           m_broker->url(QStringLiteral("panel")), QStringLiteral("--mqtt-name"),
+                           QStringLiteral("lab-3")}));
     Lab lab(*m_broker, QStringLiteral("lab-3"));
     QTRY_COMPARE_WITH_TIMEOUT(lab.status().value("line"), QJsonValue("ok"), kWaitMs);
 
@@ -183,13 +180,9 @@ void E2eMqtt::panelKilledMidProgramIsToldAtTheNextStart()
     const QString device = sim.start({"--log", log});
     QVERIFY(!device.isEmpty());
     QProcess panel;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    panel.setProcessEnvironment(environment);
-    panel.start(QStringLiteral(DURAVEL_PANEL), {QStringLiteral("--port"), device, QStringLiteral("--mqtt"),
-                                                m_broker->url(QStringLiteral("panel")), QStringLiteral("--mqtt-name"),
-                                                QStringLiteral("lab-5"), QStringLiteral("--mqtt-control")});
-    QVERIFY(panel.waitForStarted(PumpSim::kTimeoutMs));
+    QVERIFY(startPanel(panel, {QStringLiteral("--port"), device, QStringLiteral("--mqtt"),
+                           m_broker->url(QStringLiteral("panel")), QStringLiteral("--mqtt-name"),
+                           QStringLiteral("lab-5"), QStringLiteral("--mqtt-control")}));
     Lab lab(*m_broker, QStringLiteral("lab-5"));
     QTRY_COMPARE_WITH_TIMEOUT(lab.status().value("line"), QJsonValue("ok"), kWaitMs);
     QVERIFY(lab.send(R"({"id":"p","command":"program_start","steps":[[10,12.5,null,"step"],[10,5,null,"ramp"]]})"));

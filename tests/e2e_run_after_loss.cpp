@@ -4,6 +4,7 @@
 #include "link/frames.h"
 #include "support/journal_file.h"
 #include "support/test_home.h"
+#include "support/panel_process.h"
 #include "support/window_rig.h"
 
 #include <QAbstractButton>
@@ -152,11 +153,7 @@ void E2eRunAfterLoss::signalsEndThePanelWithATrace()
     const QString device = sim.start({"--log", log});
     QVERIFY(!device.isEmpty());
     QProcess panel;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    panel.setProcessEnvironment(environment);
-    panel.start(QStringLiteral(DURAVEL_PANEL), {QStringLiteral("--port"), device});
-    QVERIFY(panel.waitForStarted(PumpSim::kTimeoutMs));
+    QVERIFY(startPanel(panel, {QStringLiteral("--port"), device}));
     // Journaling by then: the first poll's reply is in the journal's buffer.
     QVERIFY(QTest::qWaitFor([&] { return PumpSim::readLog(log).size() >= 2; }, 10000));
     ::kill(static_cast<pid_t>(panel.processId()), signal);

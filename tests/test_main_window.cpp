@@ -26,6 +26,14 @@ T* child(QObject& window, const char* name)
     return window.findChild<T*>(QString::fromLatin1(name));
 }
 
+// The port command from the menu, answered with the pseudo-terminal's device.
+void openPort(MainWindow& window, FakeDialogs& dialogs, const PtyPair& pty)
+{
+    window.show();
+    dialogs.answer(pty.device());
+    barEntry(window, "Communication")->trigger();
+}
+
 QString caption(QObject& window, const char* name)
 {
     return child<QLabel>(window, name)->text();
@@ -189,9 +197,7 @@ void TestMainWindow::closingTheWindowClosesThePort()
     PtyPair pty;
     FakeDialogs dialogs;
     MainWindow window(&dialogs);
-    window.show();
-    dialogs.answer(pty.device());
-    barEntry(window, "Communication")->trigger();
+    openPort(window, dialogs, pty);
     auto* MSComm1 = window.findChild<SerialPort*>(QStringLiteral("MSComm1"));
     QVERIFY(MSComm1->isOpen());
 
@@ -209,9 +215,7 @@ void TestMainWindow::statusBarNamesThePumpKeyedSetpointsAddress()
     PtyPair pty;
     FakeDialogs dialogs;
     MainWindow window(&dialogs);
-    window.show();
-    dialogs.answer(pty.device());
-    barEntry(window, "Communication")->trigger();
+    openPort(window, dialogs, pty);
     auto* field = child<QLabel>(window, "pumpNumberStatus");
     QVERIFY(field->isHidden());
     for (const auto& [answer, shown] : {std::pair{"7", "泵号 07"}, std::pair{"42", "泵号 42"}, std::pair{"abc", "泵号 42"}}) {

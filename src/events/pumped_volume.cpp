@@ -13,8 +13,7 @@ void PumpedVolume::add(const pump::RunFact& fact)
     using Kind = pump::RunFact::Kind;
     switch (fact.kind) {
     case Kind::Line:
-        m_lineAnswers = fact.line == pump::LineState::Opened || fact.line == pump::LineState::Back
-                        || fact.line == pump::LineState::Fresh;
+        m_lineAnswers = pump::answersFrom(fact.line);
         // From here on only what is written and reported anew counts.
         if (m_lineAnswers) {
             m_runSinceOpened = false;

@@ -6,7 +6,7 @@ bool RunStateRule::add(const RunFact& fact)
 {
     switch (fact.kind) {
     case RunFact::Kind::Line:
-        m_lineAnswers = fact.line == LineState::Opened || fact.line == LineState::Back || fact.line == LineState::Fresh;
+        m_lineAnswers = answersFrom(fact.line);
         if (!m_lineAnswers && m_state == RunState::Running)
             return become(RunState::Unknown);
         return false;

@@ -1,5 +1,6 @@
 #include "journal/previous_session.h"
 
+#include "alarms/alarm.h"
 #include "journal/journal_reader.h"
 #include "journal/line_format.h"
 #include "journal/local_time.h"
@@ -10,6 +11,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 
 namespace journal {
@@ -34,7 +36,8 @@ struct Ending {
     bool ranLast = false;      // the last run or stop frame was a run
     bool programActive = false;
     bool timedRunActive = false;
-    int alarmsStanding = 0;    // unfinished, run_unknown, stop_pending raised and not cleared
+    // Raised and not cleared, by kind: only unfinished, run_unknown and stop_pending are looked at.
+    std::bitset<alarms::kKindCount> standing;
     std::optional<JournalEntry> last;
 
     void add(const JournalEntry& entry)
@@ -59,17 +62,12 @@ struct Ending {
             break;
         case JournalEntry::Kind::Alarm:
         case JournalEntry::Kind::AlarmCleared:
-            if (entry.code == "unfinished" || entry.code == "run_unknown" || entry.code == "stop_pending")
-                standing(entry.code, entry.kind == JournalEntry::Kind::Alarm);
+            for (const AlarmKind kind : {AlarmKind::Unfinished, AlarmKind::RunUnknown, AlarmKind::StopPending})
+                if (entry.code == alarms::kindName(kind).data())
+                    standing[alarms::indexOf(kind)] = entry.kind == JournalEntry::Kind::Alarm;
             break;
         default: break;
         }
-    }
-
-    void standing(const QByteArray& kind, bool raised)
-    {
-        const int bit = kind == "unfinished" ? 1 : kind == "run_unknown" ? 2 : 4;
-        alarmsStanding = raised ? alarmsStanding | bit : alarmsStanding & ~bit;
     }
 };
 
@@ -124,7 +122,7 @@ std::optional<UnfinishedRun> unfinishedRun(const QString& folder)
                                           || last.text.startsWith(QStringLiteral("泵：未知"));
             return unfinished.quitWhileRunning ? std::optional(unfinished) : std::nullopt;
         }
-        if (ending.ranLast || ending.programActive || ending.timedRunActive || ending.alarmsStanding)
+        if (ending.ranLast || ending.programActive || ending.timedRunActive || ending.standing.any())
             return unfinished;
         return std::nullopt;
     }

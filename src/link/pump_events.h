@@ -33,6 +33,12 @@ inline bool isOperators(Origin origin)
 // A loss is not also reported as stale; Fresh follows only Stale.
 enum class LineState { Opened, Lost, Back, Stale, Fresh };
 
+// The line is open and the pump answers again from this state on: what is written now reaches it.
+constexpr bool answersFrom(LineState state)
+{
+    return state == LineState::Opened || state == LineState::Back || state == LineState::Fresh;
+}
+
 // Why the line's state changed.
 enum class Cause {
     PortCommand, // the operator's port command opened the line, or released it to reopen it and failed

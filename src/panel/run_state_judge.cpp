@@ -15,9 +15,7 @@ RunStateJudge::RunStateJudge(PumpRunState& runState, PumpAlarms& alarms, std::fu
 
 void RunStateJudge::lineChanged(const pump::LineEvent& event)
 {
-    const bool answersAgain = event.state == pump::LineState::Opened || event.state == pump::LineState::Back
-                              || event.state == pump::LineState::Fresh;
-    if (!answersAgain || m_runState.state() != pump::RunState::Unknown)
+    if (!pump::answersFrom(event.state) || m_runState.state() != pump::RunState::Unknown)
         return;
     // The last session's alarm asks already.
     if (m_runOrStopComing() || m_alarms.unfinishedStands())

@@ -17,7 +17,6 @@ void TimedRunRestart::lineChanged(const pump::LineEvent& event)
     switch (event.state) {
     case pump::LineState::Lost:
     case pump::LineState::Stale:
-        m_lineAnswers = false;
         // Taken now: what the pump reported is forgotten when the line is back.
         if (!m_awaitingReply) {
             m_flow = m_reported(frames::Code::SetFlow);
@@ -28,16 +27,16 @@ void TimedRunRestart::lineChanged(const pump::LineEvent& event)
     case pump::LineState::Opened:
         // Another device: not the pump the run was started on.
         m_awaitingReply = false;
-        m_lineAnswers = true;
         break;
     case pump::LineState::Back:
-    case pump::LineState::Fresh: m_lineAnswers = true; break;
+    case pump::LineState::Fresh: break;
     }
 }
 
+// A reply comes only once the line is back, or fresh after a silence: it is the pump answering.
 void TimedRunRestart::replyApplied(const pump::Reply&)
 {
-    if (!m_awaitingReply || !m_lineAnswers)
+    if (!m_awaitingReply)
         return;
     m_awaitingReply = false;
     if (!m_timer.isCounting())

@@ -31,7 +31,6 @@ private:
     std::function<qint64()> m_pumpNumber;
     std::function<std::optional<double>(frames::Code)> m_reported;
     bool m_awaitingReply = false;
-    bool m_lineAnswers = false;
     std::optional<double> m_flow;
     std::optional<double> m_pressure;
 };
