@@ -11,7 +11,7 @@
 
 class AlarmControls;
 class AlarmStatus;
-class CommandWriters;
+struct CommandWriters;
 class Dialogs;
 class Keypad;
 class Menus;
