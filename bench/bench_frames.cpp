@@ -1,5 +1,5 @@
 // Building the setpoint frames that the keypad and the prompts send.
-#include "link/frames.h"
+#include "events/frames.h"
 
 #include <benchmark/benchmark.h>
 

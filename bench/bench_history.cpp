@@ -8,7 +8,7 @@
 #include "history/load_journal.h"
 #include "journal/line_format.h"
 #include "journal/run_log.h"
-#include "link/reply_of.h"
+#include "events/reply_of.h"
 #include "platform/dialogs.h"
 #include "platform/settings_file.h"
 

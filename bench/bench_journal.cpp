@@ -5,7 +5,7 @@
 #include "journal/line_format.h"
 #include "journal/previous_session.h"
 #include "journal/run_log.h"
-#include "link/reply_of.h"
+#include "events/reply_of.h"
 
 #include <QCoreApplication>
 #include <QFile>

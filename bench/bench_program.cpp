@@ -4,9 +4,10 @@
 // brute-force integral.
 #include "link/command_sink.h"
 #include "program/program_clock.h"
-#include "program/program_file.h"
+#include "events/program_file.h"
 #include "program/program_runner.h"
 #include "program/program_window.h"
+#include "program/run_exclusion.h"
 #include "events/pumped_volume.h"
 #include "platform/dialogs.h"
 #include "qt_benchmark_main.h"
@@ -141,7 +142,8 @@ void BM_WindowOpensWithThousandSteps(benchmark::State& state)
     ProgramRunner runner(clock, sink, [] { return qint64(1); }, [] { return std::optional<double>(); });
     PumpedVolume volume;
     for (auto _ : state) {
-        ProgramWindow window(runner, volume, dialogs, [] { return false; });
+        const RunExclusion exclusion(runner, [] { return false; });
+        ProgramWindow window(runner, volume, dialogs, exclusion);
         if (!window.openFile(path))
             state.SkipWithError("the file was refused");
         window.present();
@@ -161,7 +163,8 @@ void BM_WindowRefusesHugeField(benchmark::State& state)
     NoDialogs dialogs;
     ProgramRunner runner(clock, sink, [] { return qint64(1); }, [] { return std::optional<double>(); });
     PumpedVolume volume;
-    ProgramWindow window(runner, volume, dialogs, [] { return false; });
+    const RunExclusion exclusion(runner, [] { return false; });
+    ProgramWindow window(runner, volume, dialogs, exclusion);
     for (auto _ : state) {
         if (window.openFile(path))
             state.SkipWithError("the file was taken");

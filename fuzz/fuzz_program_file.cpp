@@ -2,8 +2,8 @@
 // what it found there short and visible; a program taken has no step under a second, keeps every
 // rule, and is written and read back as the same program.
 
-#include "program/program_file.h"
-#include "program/step_check.h"
+#include "events/program_file.h"
+#include "events/step_check.h"
 #include "shown_text.h"
 
 #include <cstdint>

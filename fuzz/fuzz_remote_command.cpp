@@ -2,7 +2,7 @@
 // reply is a JSON object with an id and ok, a refusal repeats what was sent short and visible, and
 // a program taken has no step under a second.
 
-#include "program/step_check.h"
+#include "events/step_check.h"
 #include "remote/remote_command.h"
 #include "shown_text.h"
 

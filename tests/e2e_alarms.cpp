@@ -1,7 +1,7 @@
 // Alarms end to end: the real window against the simulated pump, with settings and a journal of
 // the test's own.
 
-#include "link/frames.h"
+#include "events/frames.h"
 #include "link/pump_link.h"
 #include "panel/value_labels.h"
 #include "support/journal_file.h"

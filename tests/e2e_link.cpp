@@ -1,6 +1,6 @@
 // The real window, its real serial line and the simulated pump on a pseudo-terminal.
 
-#include "link/frames.h"
+#include "events/frames.h"
 #include "link/reply_stream.h"
 #include "platform/serial_port.h"
 #include "support/window_rig.h"

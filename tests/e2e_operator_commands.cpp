@@ -1,6 +1,6 @@
 // The operator's commands through the real window to the simulated pump and back.
 
-#include "link/frames.h"
+#include "events/frames.h"
 #include "platform/serial_port.h"
 #include "platform/text_rules.h"
 #include "support/window_rig.h"

@@ -1,6 +1,6 @@
 // A timed run through the real window against the simulated pump.
 
-#include "link/frames.h"
+#include "events/frames.h"
 #include "support/window_rig.h"
 
 #include <QTimer>

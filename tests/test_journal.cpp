@@ -4,7 +4,7 @@
 #include "journal/local_time.h"
 #include "journal/previous_session.h"
 #include "journal/run_log.h"
-#include "link/reply_of.h"
+#include "events/reply_of.h"
 #include "platform/text_rules.h"
 #include "support/journal_file.h"
 

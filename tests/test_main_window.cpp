@@ -1,4 +1,4 @@
-#include "link/frames.h"
+#include "events/frames.h"
 #include "panel/main_window.h"
 #include "platform/picture_box.h"
 #include "platform/serial_port.h"

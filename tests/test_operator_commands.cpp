@@ -1,4 +1,4 @@
-#include "link/frames.h"
+#include "events/frames.h"
 #include "panel/keypad.h"
 #include "panel/main_window.h"
 #include "panel/pump_selection.h"

@@ -1,12 +1,13 @@
 #include "link/command_sink.h"
 #include "program/program_clock.h"
-#include "program/program_file.h"
+#include "events/program_file.h"
 #include "program/program_listener.h"
 #include "program/program_runner.h"
 #include "program/program_texts.h"
 #include "program/program_window.h"
+#include "program/run_exclusion.h"
 #include "events/pumped_volume.h"
-#include "program/step_check.h"
+#include "events/step_check.h"
 #include "program/step_table.h"
 #include "support/fake_dialogs.h"
 
@@ -596,7 +597,8 @@ void TestProgram::windowOpensAndRefusesFiles()
     Rig rig;
     PumpedVolume volume;
     FakeDialogs dialogs;
-    ProgramWindow window(rig.runner, volume, dialogs, [] { return false; });
+    const RunExclusion exclusion(rig.runner, [] { return false; });
+    ProgramWindow window(rig.runner, volume, dialogs, exclusion);
     QCOMPARE(window.windowTitle(), QStringLiteral("运行程序"));
     QVERIFY(!child<QCheckBox>(window, "keepRunning")->isChecked());
     auto* table = child<StepTable>(window, "programTable");
@@ -632,7 +634,8 @@ void TestProgram::windowRefusesAHugeFieldInAShortBox()
     Rig rig;
     PumpedVolume volume;
     FakeDialogs dialogs;
-    ProgramWindow window(rig.runner, volume, dialogs, [] { return false; });
+    const RunExclusion exclusion(rig.runner, [] { return false; });
+    ProgramWindow window(rig.runner, volume, dialogs, exclusion);
     QTemporaryDir dir;
     QByteArray contents = "minutes,flow_ml_min,pressure_MPa,mode\n1,";
     contents += QByteArray(15 * 1024 * 1024, 'x');
@@ -649,7 +652,8 @@ void TestProgram::windowChecksAsTyped()
     Rig rig;
     PumpedVolume volume;
     FakeDialogs dialogs;
-    ProgramWindow window(rig.runner, volume, dialogs, [] { return false; });
+    const RunExclusion exclusion(rig.runner, [] { return false; });
+    ProgramWindow window(rig.runner, volume, dialogs, exclusion);
     auto* table = child<StepTable>(window, "programTable");
     table->item(0, StepTable::Minutes)->setText(QStringLiteral("5"));
     // A row that gets a value becomes a step, and a blank row follows for the next one.
@@ -689,7 +693,8 @@ void TestProgram::windowStartsSavesAndShowsProgress()
     PumpedVolume volume;
     FakeDialogs dialogs;
     bool timedRunOn = false;
-    ProgramWindow window(rig.runner, volume, dialogs, [&timedRunOn] { return timedRunOn; });
+    const RunExclusion exclusion(rig.runner, [&timedRunOn] { return timedRunOn; });
+    ProgramWindow window(rig.runner, volume, dialogs, exclusion);
     auto* table = child<StepTable>(window, "programTable");
     auto* start = child<QPushButton>(window, "programStart");
 
@@ -716,6 +721,7 @@ void TestProgram::windowStartsSavesAndShowsProgress()
     timedRunOn = false;
     start->click();
     QCOMPARE(rig.events.first(), QStringLiteral("start method.csv"));
+    QCOMPARE(exclusion.refusesTimedRun().value_or(QString()), QStringLiteral("程序运行中，不能开始定时运行"));
     QVERIFY(!start->isEnabled());
     QVERIFY(!child<QPushButton>(window, "programContinue")->isEnabled());
     QVERIFY(table->editTriggers() == QAbstractItemView::NoEditTriggers);

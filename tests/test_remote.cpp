@@ -6,6 +6,7 @@
 #include "journal/line_format.h"
 #include "program/program_clock.h"
 #include "program/program_runner.h"
+#include "program/run_exclusion.h"
 #include "remote/command_gate.h"
 #include "remote/command_inbox.h"
 #include "remote/event_queue.h"
@@ -362,7 +363,8 @@ void TestRemote::commandsCarriedOutAsTheOperatorsWithoutBoxes()
     SteadyClock clock;
     RecordingSink programSink;
     ProgramRunner programs(clock, programSink, [] { return qint64(0); }, [] { return std::optional<double>(); });
-    RemoteCommands commands(sink, alarms, programs, [] { return false; });
+    const RunExclusion exclusion(programs, [] { return false; });
+    RemoteCommands commands(sink, alarms, programs, exclusion);
 
     // Setpoints to the pump the command names; run and stop are the fixed frames.
     QCOMPARE(said(commands.carryOut(commandFrom(R"({"command":"set_flow","value":12.5,"pump":3})"))), QStringLiteral("ok"));
@@ -389,7 +391,8 @@ void TestRemote::programCommandsFollowTheProgramWindowsRules()
     QList<program::Event> happened;
     connect(&programs, &ProgramRunner::happened, this, [&](const program::Event& event) { happened << event; });
     bool timedRunOn = true;
-    RemoteCommands commands(sink, alarms, programs, [&] { return timedRunOn; });
+    const RunExclusion exclusion(programs, [&] { return timedRunOn; });
+    RemoteCommands commands(sink, alarms, programs, exclusion);
     const remote::Command start = commandFrom(R"({"command":"program_start","steps":[[10,5,1.5,"step"]]})");
     const remote::Command stop = commandFrom(R"({"command":"program_stop"})");
 

@@ -1,4 +1,4 @@
-#include "link/frames.h"
+#include "events/frames.h"
 #include "link/pump_link.h"
 #include "link/reply_stream.h"
 #include "panel/value_labels.h"

@@ -1,4 +1,4 @@
-#include "link/frames.h"
+#include "events/frames.h"
 #include "panel/main_window.h"
 #include "platform/qt_dialogs.h"
 #include "runtimer/run_timer.h"

@@ -1,11 +1,13 @@
+#include "events/frames.h"
 #include "link/command_writer.h"
-#include "link/frames.h"
+#include "link/event_router.h"
 #include "link/port_connection.h"
 #include "link/pump_link.h"
 #include "link/stop_keeper.h"
 #include "alarms/alarm_list.h"
 #include "program/program_clock.h"
 #include "program/program_runner.h"
+#include "program/run_exclusion.h"
 #include "remote/remote_commands.h"
 #include "panel/operator_messages.h"
 #include "panel/port_prompt.h"
@@ -26,25 +28,24 @@ struct Fixture {
         : link(port, std::move(identityOf))
     {
         pollTimer.setInterval(kPollIntervalMs);
-        QObject::connect(&link, &PumpLink::lineChanged, [this](const pump::LineEvent& event) { states << event; });
-        QObject::connect(&link, &PumpLink::frameWritten, [this](const pump::Written& frame) { written << frame.frame; });
-        QObject::connect(&link, &PumpLink::lineChanged, &teller, &OperatorMessages::lineChanged);
-        QObject::connect(&link, &PumpLink::writeRefused, &teller, &OperatorMessages::writeRefused);
+        router.onLine(pump::Phase::Record, [this](const pump::LineEvent& event) { states << event; });
+        router.onWritten(pump::Phase::Record, [this](const pump::Written& frame) { written << frame.frame; });
+        router.add(pump::Phase::Show, teller);
+        router.add(pump::Phase::Derive, stops);
         QObject::connect(&link, &PumpLink::otherDeviceAtPath, &teller, &OperatorMessages::otherDeviceAtPath);
         QObject::connect(&connection, &PortConnection::refused, &teller, &OperatorMessages::portRefused);
-        // Last, as in the window: the others hear the line is back before a kept stop goes out.
-        QObject::connect(&link, &PumpLink::lineChanged, &stops, &StopKeeper::lineChanged);
         QObject::connect(&stops, &StopKeeper::keptWhileLost, &teller, &OperatorMessages::stopKept);
     }
 
     SerialPort port;
     PumpLink link;
+    EventRouter router{link};
     FakeDialogs dialogs;
     OperatorMessages teller{dialogs};
     QTimer pollTimer;
     PortConnection connection{link, pollTimer};
-    StopKeeper stops{link};
-    CommandWriter keypad{link, stops, pump::Origin::Keypad};
+    StopKeeper stops{router};
+    CommandWriter keypad{router, stops, pump::Origin::Keypad};
     QList<pump::LineEvent> states;
     QByteArrayList written;
 
@@ -489,11 +490,12 @@ void TestSerialLink::stopsByOriginAndLine()
     const qsizetype boxesBefore = f.dialogs.messages.size();
     f.written.clear();
 
-    CommandWriter writer(f.link, f.stops, origin);
+    CommandWriter writer(f.router, f.stops, origin);
     SteadyClock clock;
     ProgramRunner programs(clock, writer, [] { return qint64(0); }, [] { return std::optional<double>(); });
     AlarmList alarms;
-    RemoteCommands remote(writer, alarms, programs, [] { return false; });
+    const RunExclusion exclusion(programs, [] { return false; });
+    RemoteCommands remote(writer, alarms, programs, exclusion);
     if (origin == pump::Origin::Remote) {
         remote::Command stop;
         stop.kind = remote::CommandKind::Stop;
@@ -519,8 +521,8 @@ void TestSerialLink::keptStopIsWrittenFirstWhenTheLineIsBack()
     auto first = std::make_unique<PtyPair>();
     QVERIFY(QFile::link(first->device(), link));
     Fixture f;
-    CommandWriter automatic(f.link, f.stops, pump::Origin::AutoStop);
-    CommandWriter runStop(f.link, f.stops, pump::Origin::RunStop);
+    CommandWriter automatic(f.router, f.stops, pump::Origin::AutoStop);
+    CommandWriter runStop(f.router, f.stops, pump::Origin::RunStop);
     QList<bool> pending;
     QObject::connect(&f.stops, &StopKeeper::pendingChanged, [&](bool now, qint64) { pending << now; });
     f.open(link);

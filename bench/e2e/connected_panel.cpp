@@ -1,7 +1,7 @@
 #include "connected_panel.h"
 
 #include "event_loop.h"
-#include "link/frames.h"
+#include "events/frames.h"
 #include "platform/serial_port.h"
 #include "remote/mqtt_transport.h"
 #include "support/mosquitto_broker.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "alarms/alarm.h"
-#include "alarms/alarm_events.h"
+#include "events/alarm.h"
+#include "events/alarm_events.h"
 
 #include <QList>
 #include <QObject>

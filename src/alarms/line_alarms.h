@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/pump_events.h"
+#include "events/pump_events.h"
 
 #include <QString>
 

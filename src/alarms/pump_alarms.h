@@ -5,8 +5,8 @@
 #include "alarms/line_alarms.h"
 #include "alarms/pressure_alarms.h"
 #include "alarms/read_back.h"
+#include "events/pump_events.h"
 #include "events/run_state.h"
-#include "link/pump_events.h"
 
 #include <QObject>
 

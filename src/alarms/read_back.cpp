@@ -1,7 +1,7 @@
 #include "alarms/read_back.h"
 
 #include "alarms/alarm_list.h"
-#include "link/frames.h"
+#include "events/frames.h"
 #include "platform/text_rules.h"
 
 #include <algorithm>

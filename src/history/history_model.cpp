@@ -1,9 +1,9 @@
 #include "history/history_model.h"
 
-#include "alarms/alarm.h"
+#include "events/alarm.h"
+#include "events/frames.h"
 #include "journal/line_state_names.h"
 #include "journal/run_facts.h"
-#include "link/frames.h"
 
 #include <QTimeZone>
 

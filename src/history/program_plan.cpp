@@ -1,35 +1,11 @@
 #include "history/program_plan.h"
 
+#include "events/program_file.h"
 #include "journal/journal_entry.h"
-#include "platform/text_rules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-namespace {
-
-// A step's line in the program file: minutes, flow, pressure limit (may be empty), mode.
-struct StepLine {
-    double minutes = 0;
-    double flow = 0;
-    bool ramp = false;
-};
-
-std::optional<StepLine> parseStep(const QString& text)
-{
-    const QStringList fields = text.split(QLatin1Char(','));
-    if (fields.size() != 4)
-        return std::nullopt;
-    const std::optional<double> minutes = textrules::toNumber(fields[0]);
-    const std::optional<double> flow = textrules::toNumber(fields[1]);
-    const QString mode = fields[3].trimmed();
-    if (!minutes || !flow || *minutes <= 0 || (mode != QLatin1String("step") && mode != QLatin1String("ramp")))
-        return std::nullopt;
-    return StepLine{*minutes, *flow, mode == QLatin1String("ramp")};
-}
-
-} // namespace
 
 ProgramPlan::ProgramPlan()
     : m_flow(QSharedPointer<QCPGraphDataContainer>::create())
@@ -43,17 +19,19 @@ void ProgramPlan::add(const JournalEntry& entry, double key, std::optional<doubl
         end(key);
         m_running = true;
     } else if (code == "step") {
-        const std::optional<StepLine> step = parseStep(entry.text);
+        const program::Checked<program::Step> checked = program::stepOfLine(entry.text);
+        const program::Step* step = std::get_if<program::Step>(&checked);
         if (!m_running || !step)
             return;
+        const bool ramp = step->mode == program::Mode::Ramp;
         double from = confirmedFlow.value_or(0.0);
         if (m_current) {
             from = valueAt(key);
             cutAt(key, from);
             m_steps.back().to = key;
         }
-        m_current = Current{key, step->minutes * 60.0, from, step->flow, step->ramp, std::nullopt};
-        m_flow->add(QCPGraphData(key, step->ramp ? from : step->flow));
+        m_current = Current{key, step->minutes * 60.0, from, step->flow, ramp, std::nullopt};
+        m_flow->add(QCPGraphData(key, ramp ? from : step->flow));
         m_steps.push_back({key, key + m_current->seconds, entry.value ? int(*entry.value) : int(m_steps.size()) + 1});
         planTail();
     } else if (code == "hold" || code == "pause") {

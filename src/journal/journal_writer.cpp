@@ -1,8 +1,8 @@
 #include "journal/journal_writer.h"
 
+#include "events/frames.h"
 #include "journal/line_format.h"
 #include "journal/previous_session.h"
-#include "link/frames.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "journal/previous_session.h"
 
-#include "alarms/alarm.h"
+#include "events/alarm.h"
+#include "events/frames.h"
 #include "journal/journal_reader.h"
 #include "journal/line_format.h"
 #include "journal/local_time.h"
-#include "link/frames.h"
 
 #include <QDir>
 #include <QLockFile>

@@ -1,7 +1,7 @@
 #include "journal/run_log.h"
 
+#include "events/frames.h"
 #include "journal/line_state_names.h"
-#include "link/frames.h"
 #include "platform/echo.h"
 #include "platform/text_rules.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "alarms/alarm_events.h"
+#include "events/alarm_events.h"
+#include "events/program_events.h"
+#include "events/pump_events.h"
+#include "events/run_events.h"
 #include "journal/journal_entry.h"
 #include "journal/local_time.h"
-#include "link/pump_events.h"
-#include "program/program_events.h"
-#include "runtimer/run_events.h"
 
 #include <QObject>
 

@@ -1,10 +1,10 @@
 #include "link/command_writer.h"
 
-#include "link/frames.h"
-#include "link/pump_link.h"
+#include "events/frames.h"
+#include "link/event_router.h"
 #include "link/stop_keeper.h"
 
-CommandWriter::CommandWriter(PumpLink& link, StopKeeper& stops, pump::Origin origin)
+CommandWriter::CommandWriter(EventRouter& link, StopKeeper& stops, pump::Origin origin)
     : m_link(link)
     , m_stops(stops)
     , m_origin(origin)
@@ -15,5 +15,11 @@ CommandSink::Outcome CommandWriter::put(const QByteArray& frame)
 {
     if (frame == frames::kStop)
         return m_stops.stop(m_origin);
-    return m_link.write(frame, m_origin) == pump::WriteResult::Written ? Outcome::Written : Outcome::Refused;
+    switch (m_link.write(frame, m_origin)) {
+    case pump::WriteResult::Written: return Outcome::Written;
+    case pump::WriteResult::Queued: return Outcome::Queued;
+    case pump::WriteResult::NotOpen:
+    case pump::WriteResult::Failed: break;
+    }
+    return Outcome::Refused;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "events/pump_events.h"
 #include "link/command_sink.h"
-#include "link/pump_events.h"
 
-class PumpLink;
+class EventRouter;
 class StopKeeper;
 
 // One origin's commands onto the line, so that every frame written says who asked for it. Its
@@ -11,11 +11,11 @@ class StopKeeper;
 // write means to the operator is the panel's to tell: the link reports it.
 class CommandWriter final : public CommandSink {
 public:
-    CommandWriter(PumpLink& link, StopKeeper& stops, pump::Origin origin);
+    CommandWriter(EventRouter& link, StopKeeper& stops, pump::Origin origin);
     Outcome put(const QByteArray& frame) override;
 
 private:
-    PumpLink& m_link;
+    EventRouter& m_link;
     StopKeeper& m_stops;
     pump::Origin m_origin;
 };

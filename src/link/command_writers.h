@@ -5,7 +5,7 @@
 // One writer per origin of the frames, so that every frame written says who asked for it; all of
 // them send their stops through the one stop keeper.
 struct CommandWriters {
-    CommandWriters(PumpLink& link, StopKeeper& stops)
+    CommandWriters(EventRouter& link, StopKeeper& stops)
         : keypad(link, stops, pump::Origin::Keypad)
         , prompt(link, stops, pump::Origin::Prompt)
         , runStop(link, stops, pump::Origin::RunStop)

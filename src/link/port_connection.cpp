@@ -1,6 +1,6 @@
 #include "link/port_connection.h"
 
-#include "link/frames.h"
+#include "events/frames.h"
 #include "link/pump_link.h"
 #include "platform/port_names.h"
 

@@ -1,7 +1,7 @@
 #include "link/pump_link.h"
 
-#include "link/frames.h"
-#include "link/reply_of.h"
+#include "events/frames.h"
+#include "events/reply_of.h"
 #include "platform/serial_port.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/pump_events.h"
+#include "events/pump_events.h"
 #include "link/reply_stream.h"
 #include "platform/port_identity.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/frames.h"
+#include "events/frames.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,11 +1,11 @@
 #include "link/stop_keeper.h"
 
-#include "link/frames.h"
-#include "link/pump_link.h"
+#include "events/frames.h"
+#include "link/event_router.h"
 
 #include <QDateTime>
 
-StopKeeper::StopKeeper(PumpLink& link, QObject* parent)
+StopKeeper::StopKeeper(EventRouter& link, QObject* parent)
     : QObject(parent)
     , m_link(link)
 {
@@ -20,6 +20,10 @@ CommandSink::Outcome StopKeeper::stop(pump::Origin origin)
         return CommandSink::Outcome::Kept;
     }
     const pump::WriteResult result = m_link.write(frames::kStop, origin);
+    if (result == pump::WriteResult::Queued) {
+        ++m_queued;
+        return CommandSink::Outcome::Queued;
+    }
     if (m_line == Line::NeverOpened)
         return result == pump::WriteResult::Written ? CommandSink::Outcome::Written : CommandSink::Outcome::Refused;
     if (result == pump::WriteResult::Written && m_line == Line::Answering) {
@@ -64,8 +68,40 @@ void StopKeeper::writeKept()
     if (!m_kept)
         return;
     const pump::Origin origin = *m_kept;
-    if (m_link.write(frames::kStop, origin) != pump::WriteResult::Written)
-        return; // lost again while writing: still kept
-    m_kept.reset();
-    emit pendingChanged(false, QDateTime::currentMSecsSinceEpoch());
+    switch (m_link.write(frames::kStop, origin)) {
+    case pump::WriteResult::Written:
+        m_kept.reset();
+        emit pendingChanged(false, QDateTime::currentMSecsSinceEpoch());
+        break;
+    case pump::WriteResult::Queued: ++m_queued; break;
+    case pump::WriteResult::NotOpen:
+    case pump::WriteResult::Failed: break; // lost again while writing: still kept
+    }
+}
+
+void StopKeeper::frameWritten(const pump::Written& written)
+{
+    if (written.frame != frames::kStop)
+        return;
+    const bool wasQueued = m_queued > 0;
+    if (wasQueued)
+        --m_queued;
+    if (m_line == Line::Answering) {
+        if (m_kept) {
+            m_kept.reset();
+            emit pendingChanged(false, written.atMs);
+        }
+    } else if (wasQueued) {
+        keep(written.origin, written.atMs);
+    }
+}
+
+void StopKeeper::writeRefused(const pump::Refused& refused)
+{
+    if (refused.frame != frames::kStop || m_queued == 0)
+        return;
+    --m_queued;
+    keep(refused.origin, refused.atMs);
+    if (m_line == Line::Lost)
+        emit keptWhileLost(refused.origin);
 }

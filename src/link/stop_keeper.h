@@ -1,12 +1,12 @@
 #pragma once
 
+#include "events/pump_events.h"
 #include "link/command_sink.h"
-#include "link/pump_events.h"
 
 #include <QObject>
 #include <optional>
 
-class PumpLink;
+class EventRouter;
 
 // Every stop frame, whoever sends it, goes through here, so that none is lost to a line that is
 // down. On a lost line (opened once, waiting to be reopened) the stop is kept and written as the
@@ -18,12 +18,16 @@ class PumpLink;
 class StopKeeper : public QObject {
     Q_OBJECT
 public:
-    explicit StopKeeper(PumpLink& link, QObject* parent = nullptr);
+    explicit StopKeeper(EventRouter& link, QObject* parent = nullptr);
 
     CommandSink::Outcome stop(pump::Origin origin);
-    // The line's state. Connect it after every other listener, so that they hear of the line
-    // before the kept stop is written.
+    // The line's state. A kept stop is written when the line answers again, queued behind the
+    // event that told it, so that everyone has heard of the line before the stop goes out.
     void lineChanged(const pump::LineEvent& event);
+    // How a stop that had to wait for an event to be told fared: written to an answering pump it
+    // ends what was kept; written to a silent one, or refused, it is kept.
+    void frameWritten(const pump::Written& written);
+    void writeRefused(const pump::Refused& refused);
 
     bool pending() const { return m_kept.has_value(); }
 
@@ -39,7 +43,8 @@ private:
     void keep(pump::Origin origin, qint64 atMs);
     void writeKept();
 
-    PumpLink& m_link;
+    EventRouter& m_link;
     Line m_line = Line::NeverOpened;
     std::optional<pump::Origin> m_kept;
+    int m_queued = 0; // stops queued and not yet written or refused
 };

@@ -11,6 +11,7 @@
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "link/command_writers.h"
+#include "link/event_router.h"
 #include "link/port_connection.h"
 #include "link/pump_link.h"
 #include "link/stop_keeper.h"
@@ -36,6 +37,7 @@
 #include "program/program_clock.h"
 #include "program/program_listener.h"
 #include "program/program_runner.h"
+#include "program/run_exclusion.h"
 #include "records/record_file.h"
 #include "remote/remote_commands.h"
 #include "remote/remote_session.h"
@@ -78,11 +80,10 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
 
     startUp();
     makeHandlers();
-    // The journal hears every pump event first, so that what the others do about an event (an
-    // alarm, a stop frame) is journaled after it.
+    // The journal hears every pump event in the first phase.
     wireJournal();
     m_sideWindows = std::make_unique<SideWindows>(
-        SideWindows::Shown{*m_programRunner, *m_pumpedVolume, [timer = m_runTimer] { return timer->isOn(); }, m_record->history(),
+        SideWindows::Shown{*m_programRunner, *m_pumpedVolume, *m_runExclusion, m_record->history(),
                            m_record->journal(), *m_settings},
         m_dialogs, this);
     wireLink();
@@ -114,9 +115,10 @@ void MainWindow::makeHandlers()
     m_pumpLink = new PumpLink(*m_serialPort, portIdentity, this);
     m_portConnection = new PortConnection(*m_pumpLink, *m_pollTimer, this);
     m_messages = new OperatorMessages(m_dialogs, this);
-    m_stopKeeper = new StopKeeper(*m_pumpLink, this);
+    m_router = new EventRouter(*m_pumpLink, this);
+    m_stopKeeper = new StopKeeper(*m_router, this);
     m_runState = new PumpRunState(this);
-    m_writers = std::make_unique<CommandWriters>(*m_pumpLink, *m_stopKeeper);
+    m_writers = std::make_unique<CommandWriters>(*m_router, *m_stopKeeper);
     m_alarms = new PumpAlarms(this);
     m_programClock = std::make_unique<SteadyClock>();
     m_pumpedVolume = std::make_unique<PumpedVolume>();
@@ -127,8 +129,9 @@ void MainWindow::makeHandlers()
     m_statusSource = std::make_unique<StatusSource>(QString::fromLatin1(::program::kVersion), *m_alarms,
                                                     *m_programRunner, *m_runState);
     // The run timer is made below: asked through the window when a command comes.
+    m_runExclusion = std::make_unique<RunExclusion>(*m_programRunner, [this] { return m_runTimer->isOn(); });
     m_remoteCommands = std::make_unique<RemoteCommands>(m_writers->remote, m_alarms->list(), *m_programRunner,
-                                                        [this] { return m_runTimer->isOn(); });
+                                                        *m_runExclusion);
 
     m_keypad = std::make_unique<Keypad>(*m_controls.LsetF, *m_controls.LsetP, *m_controls.LSetState,
                                         m_pumpSelection, m_writers->keypad, m_dialogs);
@@ -159,15 +162,9 @@ void MainWindow::makeHandlers()
 
 void MainWindow::wireLink()
 {
-    PumpLink* link = m_pumpLink;
-    m_listeners = std::make_unique<PumpListeners>(PumpListeners::Listeners{
-        *m_runState, *m_alarms, *m_valueLabels, m_savelist, *m_trendChart, *m_menus, *m_messages, *m_statusFields,
-        *m_pumpedVolume, *m_programListener, *m_timedRunRestart, *m_runStateJudge, *m_statusSource});
-    PumpListeners* listeners = m_listeners.get();
-    connect(link, &PumpLink::replyApplied, this, [listeners](const pump::Reply& reply) { listeners->replyApplied(reply); });
-    connect(link, &PumpLink::lineChanged, this, [listeners](const pump::LineEvent& event) { listeners->lineChanged(event); });
-    connect(link, &PumpLink::frameWritten, this,
-            [listeners](const pump::Written& written) { listeners->frameWritten(written); });
+    listenToPump(*m_router, {*m_runState, *m_alarms, *m_valueLabels, m_savelist, *m_trendChart, *m_menus, *m_messages,
+                             *m_statusFields, *m_pumpedVolume, *m_programListener, *m_timedRunRestart, *m_runStateJudge,
+                             *m_stopKeeper, *m_statusSource});
     connect(m_runState, &PumpRunState::changed, this, [this](pump::RunState state, qint64 atMs) {
         m_statusFields->runStateChanged(state);
         m_alarms->runStateChanged(state, atMs);
@@ -179,39 +176,35 @@ void MainWindow::wireLink()
     connect(m_stopKeeper, &StopKeeper::pendingChanged, m_alarms, &PumpAlarms::stopPending);
     connect(m_stopKeeper, &StopKeeper::keptWhileLost, m_messages, &OperatorMessages::stopKept);
     connect(m_alarms, &PumpAlarms::stopWanted, this, [this] { m_writers->autoStop.send(frames::kStop); });
-    connect(link, &PumpLink::writeRefused, m_messages, &OperatorMessages::writeRefused);
-    connect(link, &PumpLink::otherDeviceAtPath, m_messages, &OperatorMessages::otherDeviceAtPath);
+    connect(m_pumpLink, &PumpLink::otherDeviceAtPath, m_messages, &OperatorMessages::otherDeviceAtPath);
     connect(m_portConnection, &PortConnection::refused, m_messages, &OperatorMessages::portRefused);
-    connect(m_menus->item("Communication"), &QAction::triggered, this, [this] {
+    connect(m_menus->item(Menus::Item::Communication), &QAction::triggered, this, [this] {
         if (const std::optional<QString> answer = askForPort(m_dialogs))
             openPort(*answer);
     });
     connect(m_pollTimer, &QTimer::timeout, m_portConnection, &PortConnection::pollTick);
-    // Last of the line's listeners: everyone has heard the line is open again, and the journal
-    // has its line, before a kept stop goes out as the first frame.
-    connect(link, &PumpLink::lineChanged, m_stopKeeper, &StopKeeper::lineChanged);
 }
 
 void MainWindow::wireOperatorCommands()
 {
     connectOperatorCommands(m_controls, *m_menus,
                             {*m_runStop, *m_keypad, *m_valueLabels, *m_setpointPrompts, m_pumpSelection, *m_statusFields,
-                             *m_runTimer, *m_runClockTimer, *m_programRunner, m_dialogs},
+                             *m_runTimer, *m_runClockTimer, *m_runExclusion, m_dialogs},
                             this);
-    connect(m_menus->item("program"), &QAction::triggered, this, [this] { m_sideWindows->showProgram(); });
+    connect(m_menus->item(Menus::Item::program), &QAction::triggered, this, [this] { m_sideWindows->showProgram(); });
 }
 
 void MainWindow::wireRecords()
 {
-    connect(m_menus->item("save"), &QAction::triggered, this, [this] { m_recordFile->save(); });
+    connect(m_menus->item(Menus::Item::save), &QAction::triggered, this, [this] { m_recordFile->save(); });
     SideWindows* windows = m_sideWindows.get();
-    connect(m_menus->item("print"), &QAction::triggered, this, [windows] { windows->print(); });
-    connect(m_menus->item("viewRecords"), &QAction::triggered, this, [windows] { windows->showRecordViewer(); });
-    connect(m_menus->item("history"), &QAction::triggered, this, [windows] { windows->showHistory(); });
-    connect(m_menus->item("about"), &QAction::triggered, this,
+    connect(m_menus->item(Menus::Item::print), &QAction::triggered, this, [windows] { windows->print(); });
+    connect(m_menus->item(Menus::Item::viewRecords), &QAction::triggered, this, [windows] { windows->showRecordViewer(); });
+    connect(m_menus->item(Menus::Item::history), &QAction::triggered, this, [windows] { windows->showHistory(); });
+    connect(m_menus->item(Menus::Item::about), &QAction::triggered, this,
             [this] { AboutWindow::showFor(this, AboutFacts::ofThisProgram()); });
     // Exit ends the program at once, without the close step; the journal says so.
-    connect(m_menus->item("end"), &QAction::triggered, this, [this] {
+    connect(m_menus->item(Menus::Item::end), &QAction::triggered, this, [this] {
         m_record->quit(QByteArrayLiteral("exit"));
         QCoreApplication::exit(0);
     });
@@ -220,7 +213,7 @@ void MainWindow::wireRecords()
 void MainWindow::wireJournal()
 {
     m_record = std::make_unique<RunRecord>(
-        RunRecord::Sources{*m_pumpLink, *m_runTimer, m_alarms->list(), *m_programRunner, *m_runState, *m_stopKeeper}, this);
+        RunRecord::Sources{*m_router, *m_runTimer, m_alarms->list(), *m_programRunner, *m_runState, *m_stopKeeper}, this);
     connect(&m_record->journal(), &JournalWriter::failed, m_messages, &OperatorMessages::journalFailed);
 }
 
@@ -238,20 +231,20 @@ void MainWindow::wireAlarms()
     connect(m_alarmStatus, &AlarmStatus::clicked, controls, &AlarmControls::showList);
     connect(&m_alarms->list(), &AlarmList::raised, this,
             [this](const Alarm& alarm) { m_programListener->alarmRaised(alarm); });
-    connect(m_menus->item("alarmList"), &QAction::triggered, controls, &AlarmControls::showList);
-    connect(m_menus->item("alarmSettings"), &QAction::triggered, controls, &AlarmControls::editSettings);
+    connect(m_menus->item(Menus::Item::alarmList), &QAction::triggered, controls, &AlarmControls::showList);
+    connect(m_menus->item(Menus::Item::alarmSettings), &QAction::triggered, controls, &AlarmControls::editSettings);
 }
 
 void MainWindow::wireRemote()
 {
-    m_remote = new RemoteSession({*m_pumpLink, *m_alarms, *m_programRunner, m_record->log(), *m_statusSource, *m_remoteCommands},
+    m_remote = new RemoteSession({*m_alarms, *m_programRunner, m_record->log(), *m_statusSource, *m_remoteCommands},
                                  *m_settings, *statusBar(), m_dialogs, this);
     connect(m_remote, &RemoteSession::started, this, &MainWindow::remoteStarted);
     connect(m_remote, &RemoteSession::badSetting, m_messages, &OperatorMessages::badNetworkSetting);
     connect(m_remote, &RemoteSession::badEntry, m_messages, &OperatorMessages::badNetworkEntry);
     connect(m_remote, &RemoteSession::settingsNotSaved, m_messages, &OperatorMessages::networkSettingsNotSaved);
     connect(m_remote, &RemoteSession::passwordNotKept, m_messages, &OperatorMessages::passwordNotKept);
-    connect(m_menus->item("network"), &QAction::triggered, m_remote, &RemoteSession::editNetwork);
+    connect(m_menus->item(Menus::Item::network), &QAction::triggered, m_remote, &RemoteSession::editNetwork);
 }
 
 void MainWindow::startRemote(const MqttOverrides& overrides)
@@ -272,7 +265,7 @@ void MainWindow::connectBridge(MqttTransport& transport, const QString& name, bo
 void MainWindow::popup(const QPoint& globalPosition)
 {
     // A disabled menu cannot be opened: before the port is open the press does nothing.
-    QMenu* rightkey = m_menus->menu("rightkey");
+    QMenu* rightkey = m_menus->menu(Menus::Menu::rightkey);
     if (rightkey->isEnabled())
         rightkey->popup(globalPosition);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/pump_events.h"
+#include "events/pump_events.h"
 #include "panel/controls.h"
 #include "panel/pump_selection.h"
 #include "records/record_list.h"
@@ -13,6 +13,7 @@ class AlarmControls;
 class AlarmStatus;
 struct CommandWriters;
 class Dialogs;
+class EventRouter;
 class Keypad;
 class Menus;
 class MqttTransport;
@@ -24,12 +25,12 @@ class ProgramRunner;
 class PumpAlarms;
 class PumpedVolume;
 class PumpLink;
-class PumpListeners;
 class PumpRunState;
 class QTimer;
 class RecordFile;
 class RemoteCommands;
 class RemoteSession;
+class RunExclusion;
 class RunRecord;
 class RunStateJudge;
 class RunStop;
@@ -106,6 +107,7 @@ private:
     SerialPort* m_serialPort = nullptr; // MSComm1
 
     PumpLink* m_pumpLink = nullptr;
+    EventRouter* m_router = nullptr;
     PortConnection* m_portConnection = nullptr;
     OperatorMessages* m_messages = nullptr; // what the operator is told
     PumpSelection m_pumpSelection;
@@ -117,7 +119,6 @@ private:
     PumpRunState* m_runState = nullptr;
     std::unique_ptr<CommandWriters> m_writers;
     // The order in which the pump's events reach the handlers below.
-    std::unique_ptr<PumpListeners> m_listeners;
     PumpAlarms* m_alarms = nullptr;
     AlarmStatus* m_alarmStatus = nullptr; // alarmStatus in the status bar
     // Their settings, the beeper and the list's window.
@@ -129,6 +130,8 @@ private:
     std::unique_ptr<PumpedVolume> m_pumpedVolume;
     ProgramRunner* m_programRunner = nullptr;
     std::unique_ptr<ProgramListener> m_programListener;
+    // A timed run and a program never both drive the pump.
+    std::unique_ptr<RunExclusion> m_runExclusion;
 
     std::unique_ptr<Keypad> m_keypad;
     std::unique_ptr<ValueLabels> m_valueLabels;

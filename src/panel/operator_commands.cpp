@@ -10,7 +10,7 @@
 #include "panel/status_fields.h"
 #include "panel/value_labels.h"
 #include "platform/dialogs.h"
-#include "program/program_runner.h"
+#include "program/run_exclusion.h"
 #include "program/program_texts.h"
 #include "runtimer/run_timer.h"
 
@@ -21,10 +21,10 @@ namespace {
 
 void connectRunStop(const Controls& controls, const Menus& menus, RunStop* runStop, QObject* context)
 {
-    QObject::connect(menus.item("run"), &QAction::triggered, context, [runStop] { runStop->run(); });
-    QObject::connect(menus.item("stop"), &QAction::triggered, context, [runStop] { runStop->stop(); });
-    QObject::connect(menus.item("rrun"), &QAction::triggered, context, [runStop] { runStop->run(); });
-    QObject::connect(menus.item("rstop"), &QAction::triggered, context, [runStop] { runStop->stop(); });
+    QObject::connect(menus.item(Menus::Item::run), &QAction::triggered, context, [runStop] { runStop->run(); });
+    QObject::connect(menus.item(Menus::Item::stop), &QAction::triggered, context, [runStop] { runStop->stop(); });
+    QObject::connect(menus.item(Menus::Item::rrun), &QAction::triggered, context, [runStop] { runStop->run(); });
+    QObject::connect(menus.item(Menus::Item::rstop), &QAction::triggered, context, [runStop] { runStop->stop(); });
     QObject::connect(controls.Cmdr, &KeyButton::clicked, context, [runStop] { runStop->runKey(); });
     QObject::connect(controls.Cmds, &KeyButton::clicked, context, [runStop] { runStop->stopKey(); });
 }
@@ -32,20 +32,20 @@ void connectRunStop(const Controls& controls, const Menus& menus, RunStop* runSt
 void connectTimedRun(const Menus& menus, const OperatorHandlers& h, QObject* context)
 {
     RunTimer* timer = &h.timedRun;
-    const auto unlessProgramRuns = [programs = &h.programs, dialogs = &h.dialogs](auto command) {
-        return [programs, dialogs, command] {
-            if (programs->isRunning())
-                dialogs->message(program::texts::programRuns(), program::texts::title());
+    const auto unlessProgramRuns = [exclusion = &h.exclusion, dialogs = &h.dialogs](auto command) {
+        return [exclusion, dialogs, command] {
+            if (const std::optional<QString> refusal = exclusion->refusesTimedRun())
+                dialogs->message(*refusal, program::texts::title());
             else
                 command();
         };
     };
-    QObject::connect(menus.item("stset"), &QAction::triggered, timer, &RunTimer::set);
-    QObject::connect(menus.item("ststart"), &QAction::triggered, context, unlessProgramRuns([timer] { timer->start(); }));
-    QObject::connect(menus.item("stzanting"), &QAction::triggered, timer, &RunTimer::pause);
-    QObject::connect(menus.item("stcontiune"), &QAction::triggered, context,
+    QObject::connect(menus.item(Menus::Item::stset), &QAction::triggered, timer, &RunTimer::set);
+    QObject::connect(menus.item(Menus::Item::ststart), &QAction::triggered, context, unlessProgramRuns([timer] { timer->start(); }));
+    QObject::connect(menus.item(Menus::Item::stzanting), &QAction::triggered, timer, &RunTimer::pause);
+    QObject::connect(menus.item(Menus::Item::stcontiune), &QAction::triggered, context,
                      unlessProgramRuns([timer] { timer->resume(); }));
-    QObject::connect(menus.item("stend"), &QAction::triggered, timer, &RunTimer::end);
+    QObject::connect(menus.item(Menus::Item::stend), &QAction::triggered, timer, &RunTimer::end);
     QObject::connect(&h.runClock, &QTimer::timeout, timer, &RunTimer::tick);
 }
 
@@ -68,9 +68,9 @@ void connectOperatorCommands(const Controls& controls, const Menus& menus, const
         });
 
     SetpointPrompts* prompts = &h.prompts;
-    QObject::connect(menus.item("liquid"), &QAction::triggered, context, [prompts] { prompts->flow(); });
-    QObject::connect(menus.item("pressure"), &QAction::triggered, context, [prompts] { prompts->pressure(); });
-    QObject::connect(menus.item("Pump_NO"), &QAction::triggered, context,
+    QObject::connect(menus.item(Menus::Item::liquid), &QAction::triggered, context, [prompts] { prompts->flow(); });
+    QObject::connect(menus.item(Menus::Item::pressure), &QAction::triggered, context, [prompts] { prompts->pressure(); });
+    QObject::connect(menus.item(Menus::Item::Pump_NO), &QAction::triggered, context,
                      [prompts, pump = &h.pump, status = &h.status] {
                          prompts->pumpNumber();
                          status->pumpNumberChanged(pump->Set_Pump_NO);

@@ -3,9 +3,9 @@
 class Dialogs;
 class Keypad;
 class Menus;
-class ProgramRunner;
 class QObject;
 class QTimer;
+class RunExclusion;
 class RunStop;
 class RunTimer;
 class SetpointPrompts;
@@ -27,7 +27,7 @@ struct OperatorHandlers {
     StatusFields& status;
     RunTimer& timedRun;
     QTimer& runClock; // Timer1
-    const ProgramRunner& programs;
+    const RunExclusion& exclusion;
     Dialogs& dialogs;
 };
 

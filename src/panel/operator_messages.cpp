@@ -1,6 +1,6 @@
 #include "panel/operator_messages.h"
 
-#include "link/setpoint_limits.h"
+#include "events/setpoint_limits.h"
 #include "platform/dialogs.h"
 #include "platform/echo.h"
 #include "platform/port_names.h"

@@ -4,6 +4,8 @@
 #include "chart/trend_chart.h"
 #include "events/pump_run_state.h"
 #include "events/pumped_volume.h"
+#include "link/event_router.h"
+#include "link/stop_keeper.h"
 #include "panel/menus.h"
 #include "panel/operator_messages.h"
 #include "panel/run_state_judge.h"
@@ -14,45 +16,29 @@
 #include "remote/status_source.h"
 #include "runtimer/timed_run_restart.h"
 
-PumpListeners::PumpListeners(Listeners listeners)
-    : m_to(listeners)
+// Within a phase, in the order given. The run state before the alarms, so that whoever shows it
+// hears it settled; the labels before the chart takes its sample and the record list the value
+// shown; the timed run's restart after the program's (they never run together); the stop keeper
+// last of those that act.
+void listenToPump(EventRouter& router, const PumpListeners& to)
 {
-}
-
-void PumpListeners::replyApplied(const pump::Reply& reply)
-{
-    m_to.alarms.replyApplied(reply);
-    m_to.labels.replyApplied(reply);
-    m_to.records.replyApplied(reply);
-    m_to.chart.replyApplied(reply);
-    m_to.volume.replyApplied(reply);
-    // The timed run's restart after the program's: they never run together.
-    m_to.programs.replyApplied(reply);
-    m_to.timedRun.replyApplied(reply);
-    m_to.broker.replyApplied(reply);
-}
-
-void PumpListeners::lineChanged(const pump::LineEvent& event)
-{
-    m_to.runState.lineChanged(event);
-    m_to.labels.lineChanged(event);
+    using pump::Phase;
+    router.add(Phase::Judge, to.runState);
+    router.add(Phase::Judge, to.alarms);
+    router.add(Phase::Show, to.labels);
+    router.add(Phase::Show, to.records);
+    router.add(Phase::Show, to.chart);
     // Switched on by the first port opened, and never off again.
-    if (event.state == pump::LineState::Opened)
-        m_to.menus.enableLineMenus(true);
-    m_to.messages.lineChanged(event);
-    m_to.status.lineChanged(event);
-    m_to.alarms.lineChanged(event);
-    m_to.volume.lineChanged(event);
-    m_to.programs.lineChanged(event);
-    m_to.timedRun.lineChanged(event);
-    m_to.judge.lineChanged(event);
-    m_to.broker.lineChanged(event);
-}
-
-void PumpListeners::frameWritten(const pump::Written& written)
-{
-    m_to.runState.frameWritten(written);
-    m_to.alarms.frameWritten(written);
-    m_to.volume.frameWritten(written);
-    m_to.programs.frameWritten(written);
+    router.onLine(Phase::Show, [&menus = to.menus](const pump::LineEvent& event) {
+        if (event.state == pump::LineState::Opened)
+            menus.enableLineMenus(true);
+    });
+    router.add(Phase::Show, to.messages);
+    router.add(Phase::Show, to.status);
+    router.add(Phase::Derive, to.volume);
+    router.add(Phase::Derive, to.programs);
+    router.add(Phase::Derive, to.timedRun);
+    router.add(Phase::Derive, to.judge);
+    router.add(Phase::Derive, to.stops);
+    router.add(Phase::Publish, to.broker);
 }

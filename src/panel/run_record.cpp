@@ -5,7 +5,7 @@
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "journal/run_log.h"
-#include "link/pump_link.h"
+#include "link/event_router.h"
 #include "panel/quit_trace.h"
 #include "program/program_runner.h"
 #include "runtimer/run_timer.h"
@@ -18,9 +18,7 @@ RunRecord::RunRecord(Sources sources, QObject* owner)
     , m_history(new HistoryModel(owner))
     , m_quitTrace(std::make_unique<QuitTrace>(*m_log, *m_journal, sources.runState, sources.stops))
 {
-    QObject::connect(&sources.link, &PumpLink::replyApplied, m_log, &RunLog::replyApplied);
-    QObject::connect(&sources.link, &PumpLink::frameWritten, m_log, &RunLog::frameWritten);
-    QObject::connect(&sources.link, &PumpLink::lineChanged, m_log, &RunLog::lineChanged);
+    sources.pump.add(pump::Phase::Record, *m_log);
     QObject::connect(&sources.timedRun, &RunTimer::stepped, m_log, &RunLog::runStep);
     QObject::connect(&sources.alarms, &AlarmList::journalEvent, m_log, &RunLog::alarmEvent);
     QObject::connect(&sources.programs, &ProgramRunner::happened, m_log, &RunLog::programEvent);

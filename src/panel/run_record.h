@@ -8,7 +8,7 @@ class AlarmList;
 class HistoryModel;
 class JournalWriter;
 class ProgramRunner;
-class PumpLink;
+class EventRouter;
 class PumpRunState;
 class QuitTrace;
 class RunLog;
@@ -17,12 +17,12 @@ class StopKeeper;
 
 // The run's record: every pump event, timed-run step, alarm change and program change becomes a
 // journal entry once (RunLog), which the journal file and the session's history take; and the
-// journal's last line when the panel ends. It hears the pump's events before every other listener,
-// so that what they do about an event (an alarm, a stop frame) is journaled after it.
+// journal's last line when the panel ends. It hears the pump's events in the first phase, so that
+// what the others do about an event (an alarm, a stop frame) is journaled after it.
 class RunRecord {
 public:
     struct Sources {
-        PumpLink& link;
+        EventRouter& pump;
         RunTimer& timedRun;
         AlarmList& alarms;
         ProgramRunner& programs;

@@ -1,7 +1,7 @@
 #include "panel/run_stop.h"
 
+#include "events/frames.h"
 #include "link/command_sink.h"
-#include "link/frames.h"
 
 #include <QLabel>
 

@@ -1,8 +1,8 @@
 #include "panel/setpoint_prompts.h"
 
+#include "events/frames.h"
+#include "events/setpoint_limits.h"
 #include "link/command_sink.h"
-#include "link/frames.h"
-#include "link/setpoint_limits.h"
 #include "panel/pump_selection.h"
 #include "platform/dialogs.h"
 #include "platform/text_rules.h"

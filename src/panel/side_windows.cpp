@@ -39,7 +39,7 @@ void SideWindows::showRecordViewer()
 void SideWindows::showProgram()
 {
     if (!m_programWindow)
-        m_programWindow = new ProgramWindow(m_shown.programs, m_shown.volume, m_dialogs, m_shown.timedRunOn, m_window);
+        m_programWindow = new ProgramWindow(m_shown.programs, m_shown.volume, m_dialogs, m_shown.exclusion, m_window);
     m_programWindow->present();
 }
 

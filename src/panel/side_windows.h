@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 class Dialogs;
@@ -13,6 +12,7 @@ class PumpedVolume;
 class QPrinter;
 class QWidget;
 class RecordViewer;
+class RunExclusion;
 class SettingsFile;
 class TestPrint;
 
@@ -23,7 +23,7 @@ public:
     struct Shown {
         ProgramRunner& programs;
         const PumpedVolume& volume;
-        std::function<bool()> timedRunOn;
+        const RunExclusion& exclusion;
         HistoryModel& history;
         JournalWriter& journal;
         SettingsFile& settings;

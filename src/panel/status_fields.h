@@ -1,7 +1,7 @@
 #pragma once
 
+#include "events/pump_events.h"
 #include "events/run_state.h"
-#include "link/pump_events.h"
 
 class QLabel;
 class QStatusBar;

@@ -57,6 +57,12 @@ void ProgramListener::frameWritten(const pump::Written& written)
     }
 }
 
+void ProgramListener::writeRefused(const pump::Refused& refused)
+{
+    if (refused.origin == pump::Origin::Program)
+        m_runner.writeRefused();
+}
+
 void ProgramListener::alarmRaised(const Alarm& alarm)
 {
     m_runner.alarmRaised(alarm.kind);

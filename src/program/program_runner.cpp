@@ -1,7 +1,7 @@
 #include "program/program_runner.h"
 
+#include "events/program_file.h"
 #include "program/program_clock.h"
-#include "program/program_file.h"
 
 #include <algorithm>
 #include <tuple>
@@ -145,6 +145,12 @@ void ProgramRunner::lineStale()
 {
     const Notifier notify(*this);
     holdForLine(program::kHoldStale);
+}
+
+void ProgramRunner::writeRefused()
+{
+    const Notifier notify(*this);
+    holdForLine(program::kHoldLost);
 }
 
 void ProgramRunner::replyAfterLineBack()

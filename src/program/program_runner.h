@@ -1,10 +1,10 @@
 #pragma once
 
-#include "alarms/alarm.h"
-#include "link/frames.h"
-#include "program/program_events.h"
+#include "events/alarm.h"
+#include "events/frames.h"
+#include "events/program_events.h"
+#include "events/program_step.h"
 #include "program/program_schedule.h"
-#include "program/program_step.h"
 #include "program/program_writes.h"
 
 #include <QObject>
@@ -60,6 +60,8 @@ public:
     void lineLost();
     void lineStale();
     void replyAfterLineBack();
+    // One of its frames that had been queued was refused by the line: held as by the line.
+    void writeRefused();
     // Holds when the alarm is about a setpoint this program wrote last (flow or pressure).
     void alarmRaised(AlarmKind kind);
     // A flow or pressure frame that another sender wrote: its alarms are no longer the program's.

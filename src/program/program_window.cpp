@@ -1,11 +1,12 @@
 #include "program/program_window.h"
 
+#include "events/program_file.h"
 #include "events/pumped_volume.h"
 #include "platform/dialogs.h"
-#include "program/program_file.h"
 #include "program/program_preview.h"
 #include "program/program_runner.h"
 #include "program/program_texts.h"
+#include "program/run_exclusion.h"
 #include "program/step_table.h"
 
 #include <QCheckBox>
@@ -45,12 +46,12 @@ QString volumeText(double ml)
 } // namespace
 
 ProgramWindow::ProgramWindow(ProgramRunner& runner, const PumpedVolume& volume, Dialogs& dialogs,
-                             std::function<bool()> timedRunOn, QWidget* parent)
+                             const RunExclusion& exclusion, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_runner(runner)
     , m_volume(volume)
     , m_dialogs(dialogs)
-    , m_timedRunOn(std::move(timedRunOn))
+    , m_exclusion(exclusion)
     , m_folder(QDir::homePath())
 {
     setObjectName(QStringLiteral("programWindow"));
@@ -180,8 +181,8 @@ void ProgramWindow::start()
 {
     if (m_runner.isRunning())
         return;
-    if (m_timedRunOn && m_timedRunOn()) {
-        m_dialogs.message(program::texts::timedRunOn(), program::texts::title());
+    if (const std::optional<QString> refusal = m_exclusion.refusesProgram()) {
+        m_dialogs.message(*refusal, program::texts::title());
         return;
     }
     if (const std::optional<program::Program> program = checkedProgram())

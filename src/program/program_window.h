@@ -1,7 +1,7 @@
 #pragma once
 
-#include "program/program_events.h"
-#include "program/program_step.h"
+#include "events/program_events.h"
+#include "events/program_step.h"
 
 #include <QString>
 #include <QTimer>
@@ -13,6 +13,7 @@ class Dialogs;
 class ProgramPreview;
 class ProgramRunner;
 class PumpedVolume;
+class RunExclusion;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -23,9 +24,9 @@ class StepTable;
 class ProgramWindow : public QWidget {
     Q_OBJECT
 public:
-    // timedRunOn: whether a timed run is on, which 开始 must not overlap.
+    // exclusion: whether 开始 may start a program now (not while a timed run is on).
     ProgramWindow(ProgramRunner& runner, const PumpedVolume& volume, Dialogs& dialogs,
-                  std::function<bool()> timedRunOn, QWidget* parent = nullptr);
+                  const RunExclusion& exclusion, QWidget* parent = nullptr);
 
     void present();
     // What 打开… does once a file is chosen; false when it was refused (and the operator told).
@@ -49,7 +50,7 @@ private:
     ProgramRunner& m_runner;
     const PumpedVolume& m_volume;
     Dialogs& m_dialogs;
-    std::function<bool()> m_timedRunOn;
+    const RunExclusion& m_exclusion;
 
     StepTable* m_table;
     ProgramPreview* m_preview;

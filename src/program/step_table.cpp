@@ -1,8 +1,8 @@
 #include "program/step_table.h"
 
-#include "program/program_file.h"
+#include "events/program_file.h"
+#include "events/step_check.h"
 #include "program/program_texts.h"
-#include "program/step_check.h"
 
 #include <QAction>
 #include <QComboBox>

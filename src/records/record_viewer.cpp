@@ -1,8 +1,8 @@
 #include "records/record_viewer.h"
 
 #include "artwork/artwork.h"
-#include "platform/twips.h"
 #include "platform/dialogs.h"
+#include "platform/twips.h"
 
 #include <QDir>
 #include <QFile>

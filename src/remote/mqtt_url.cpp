@@ -1,9 +1,9 @@
 #include "remote/mqtt_url.h"
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QUrl>
 #include <algorithm>
 
 namespace mqtturl {
@@ -40,7 +40,12 @@ bool isHostName(const QString& host)
 bool isIpv6Literal(const QString& host)
 {
     static const QRegularExpression characters = whole(QStringLiteral("[0-9A-Fa-f:.]+"));
-    return characters.match(host).hasMatch() && QHostAddress(host).protocol() == QAbstractSocket::IPv6Protocol;
+    if (!characters.match(host).hasMatch() || !host.contains(QLatin1Char(':')))
+        return false;
+    // QUrl's strict host parsing knows IPv6 addresses and keeps the command line off Qt Network.
+    QUrl url;
+    url.setHost(host, QUrl::StrictMode);
+    return url.isValid();
 }
 
 bool isPortText(const QString& text, quint16& port)

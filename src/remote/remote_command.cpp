@@ -1,10 +1,10 @@
 #include "remote/remote_command.h"
 
-#include "link/frames.h"
-#include "link/setpoint_limits.h"
+#include "events/frames.h"
+#include "events/setpoint_limits.h"
+#include "events/step_check.h"
 #include "platform/echo.h"
 #include "program/program_texts.h"
-#include "program/step_check.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

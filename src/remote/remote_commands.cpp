@@ -1,20 +1,20 @@
 #include "remote/remote_commands.h"
 
 #include "alarms/alarm_list.h"
+#include "events/frames.h"
+#include "events/setpoint_limits.h"
 #include "link/command_sink.h"
-#include "link/frames.h"
-#include "link/setpoint_limits.h"
 #include "program/program_runner.h"
-#include "program/program_texts.h"
+#include "program/run_exclusion.h"
 
 #include <QDateTime>
 
 RemoteCommands::RemoteCommands(CommandSink& sink, AlarmList& alarms, ProgramRunner& programs,
-                               std::function<bool()> timedRunOn)
+                               const RunExclusion& exclusion)
     : m_sink(sink)
     , m_alarms(alarms)
     , m_programs(programs)
-    , m_timedRunOn(std::move(timedRunOn))
+    , m_exclusion(exclusion)
 {
 }
 
@@ -39,7 +39,8 @@ RemoteCommands::Outcome RemoteCommands::carryOut(const remote::Command& command)
 RemoteCommands::Outcome RemoteCommands::send(const QByteArray& frame)
 {
     switch (m_sink.put(frame)) {
-    case CommandSink::Outcome::Written: return {};
+    case CommandSink::Outcome::Written:
+    case CommandSink::Outcome::Queued: return {};
     case CommandSink::Outcome::Kept: return {std::nullopt, true};
     case CommandSink::Outcome::Refused: break;
     }
@@ -49,8 +50,8 @@ RemoteCommands::Outcome RemoteCommands::send(const QByteArray& frame)
 RemoteCommands::Outcome RemoteCommands::startProgram(const program::Program& program)
 {
     // Like 开始 in the program window: a timed run and a program would both drive the pump.
-    if (m_timedRunOn())
-        return {program::texts::timedRunOn()};
+    if (const std::optional<QString> refusal = m_exclusion.refusesProgram())
+        return {*refusal};
     if (m_programs.isRunning())
         return {QStringLiteral("程序运行中，不能再开始程序")};
     return m_programs.start(program, QStringLiteral("远程命令")) ? Outcome() : Outcome{limits::notSent()};

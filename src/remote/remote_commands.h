@@ -3,12 +3,12 @@
 #include "remote/remote_command.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 class AlarmList;
 class CommandSink;
 class ProgramRunner;
+class RunExclusion;
 
 // Carries out a checked remote command on the panel, as the operator's own would be, without
 // message boxes: frames through the remote origin's sink, the alarms acknowledged, a program
@@ -17,7 +17,7 @@ class RemoteCommands {
 public:
     using Outcome = remote::Outcome;
 
-    RemoteCommands(CommandSink& sink, AlarmList& alarms, ProgramRunner& programs, std::function<bool()> timedRunOn);
+    RemoteCommands(CommandSink& sink, AlarmList& alarms, ProgramRunner& programs, const RunExclusion& exclusion);
 
     Outcome carryOut(const remote::Command& command);
 
@@ -29,5 +29,5 @@ private:
     CommandSink& m_sink;
     AlarmList& m_alarms;
     ProgramRunner& m_programs;
-    std::function<bool()> m_timedRunOn;
+    const RunExclusion& m_exclusion;
 };

@@ -2,7 +2,6 @@
 
 #include "alarms/pump_alarms.h"
 #include "journal/run_log.h"
-#include "link/pump_link.h"
 #include "platform/dialogs.h"
 #include "platform/settings_file.h"
 #include "program/program_runner.h"
@@ -16,6 +15,7 @@
 #include "remote/status_source.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QStatusBar>
 
 RemoteSession::RemoteSession(Panel panel, SettingsFile& settings, QStatusBar& bar, Dialogs& dialogs, QWidget* window)
@@ -90,10 +90,11 @@ void RemoteSession::connectBridge(MqttTransport& transport, const QString& name,
          [commands = &m_panel.commands](const remote::Command& command) { return commands->carryOut(command); }},
         {}, this);
     MqttBridge* bridge = m_bridge;
-    // Connected after the window's listeners: the status source has heard the event first.
-    connect(&m_panel.link, &PumpLink::replyApplied, bridge, &MqttBridge::statusChanged);
-    connect(&m_panel.link, &PumpLink::lineChanged, bridge, &MqttBridge::statusChanged);
-    connect(&m_panel.link, &PumpLink::frameWritten, bridge, &MqttBridge::statusChanged);
+    // The status source hears the pump's events last of all, and tells the bridge.
+    m_panel.status.onChanged([bridge = QPointer<MqttBridge>(bridge)] {
+        if (bridge)
+            bridge->statusChanged();
+    });
     connect(&m_panel.alarms.list(), &AlarmList::changed, bridge, &MqttBridge::statusChanged);
     connect(&m_panel.alarms, &PumpAlarms::confirmationChanged, bridge, &MqttBridge::statusChanged);
     connect(&m_panel.programs, &ProgramRunner::stateChanged, bridge, &MqttBridge::statusChanged);

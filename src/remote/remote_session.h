@@ -12,7 +12,6 @@ class MqttStatusField;
 class MqttTransport;
 class ProgramRunner;
 class PumpAlarms;
-class PumpLink;
 class QStatusBar;
 class QWidget;
 class RemoteCommands;
@@ -29,11 +28,10 @@ class RemoteSession : public QObject {
 public:
     // What the bridge tells of and carries out; all of it outlives the session.
     struct Panel {
-        PumpLink& link;
         PumpAlarms& alarms;
         ProgramRunner& programs;
         RunLog& log;
-        const StatusSource& status;
+        StatusSource& status;
         RemoteCommands& commands;
     };
 

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "link/pump_events.h"
+#include "events/pump_events.h"
 #include "remote/remote_status.h"
+
+#include <functional>
 
 class ProgramRunner;
 class PumpAlarms;
@@ -14,8 +16,11 @@ class StatusSource {
 public:
     StatusSource(QString version, PumpAlarms& alarms, const ProgramRunner& programs, const PumpRunState& runState);
 
+    // The pump's events, heard last: each may change the status, and is told to whoever publishes it.
     void replyApplied(const pump::Reply& reply);
     void lineChanged(const pump::LineEvent& event);
+    void frameWritten(const pump::Written& written);
+    void onChanged(std::function<void()> changed) { m_changed = std::move(changed); }
 
     // The bridge adds the time and the events dropped.
     RemoteStatus status() const;
@@ -28,4 +33,5 @@ private:
     QString m_device;
     QString m_line = QStringLiteral("closed");
     std::optional<double> m_pressure;
+    std::function<void()> m_changed;
 };

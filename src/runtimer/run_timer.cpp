@@ -1,7 +1,7 @@
 #include "runtimer/run_timer.h"
 
+#include "events/frames.h"
 #include "link/command_sink.h"
-#include "link/frames.h"
 #include "platform/dialogs.h"
 #include "platform/text_rules.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtimer/run_events.h"
+#include "events/run_events.h"
 
 #include <QDateTime>
 #include <QObject>

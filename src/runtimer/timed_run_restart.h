@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/frames.h"
-#include "link/pump_events.h"
+#include "events/frames.h"
+#include "events/pump_events.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "support/pump_sim.h"
 
-#include "link/frames.h"
+#include "events/frames.h"
 
 #include <QFile>
 #include <QTest>

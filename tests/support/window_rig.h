@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/pump_events.h"
+#include "events/pump_events.h"
 #include "panel/main_window.h"
 #include "support/fake_dialogs.h"
 #include "support/pump_sim.h"

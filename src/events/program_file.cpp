@@ -1,6 +1,6 @@
-#include "program/program_file.h"
+#include "events/program_file.h"
 
-#include "program/step_check.h"
+#include "events/step_check.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -28,6 +28,16 @@ bool isBlank(QStringView text)
 
 } // namespace
 
+Checked<Step> stepOfLine(QStringView line)
+{
+    if (line.contains(QLatin1Char('"')))
+        return Problem{QStringLiteral("字段中不能有引号")};
+    const QList<QStringView> fields = line.split(QLatin1Char(','));
+    if (fields.size() != 4)
+        return Problem{QStringLiteral("应有 4 个字段，此行有 %1 个").arg(fields.size())};
+    return stepFrom(fields[0], fields[1], fields[2], fields[3]);
+}
+
 std::variant<Program, FileRefusal> parseProgram(QByteArrayView bytes)
 {
     // A byte order mark is how some editors say UTF-8; it is not part of the header.
@@ -54,14 +64,9 @@ std::variant<Program, FileRefusal> parseProgram(QByteArrayView bytes)
         }
         if (line.startsWith(QLatin1Char('#')) || isBlank(line))
             continue;
-        if (line.contains(QLatin1Char('"')))
-            return refusal(lineNumber, QStringLiteral("字段中不能有引号"));
-        const QList<QStringView> fields = QStringView(line).split(QLatin1Char(','));
-        if (fields.size() != 4)
-            return refusal(lineNumber, QStringLiteral("应有 4 个字段，此行有 %1 个").arg(fields.size()));
         if (qsizetype(steps.size()) == kMaxSteps)
             return refusal(lineNumber, QStringLiteral("步数超过 %1").arg(kMaxSteps));
-        Checked<Step> step = stepFrom(fields[0], fields[1], fields[2], fields[3]);
+        Checked<Step> step = stepOfLine(line);
         if (const Problem* problem = std::get_if<Problem>(&step))
             return refusal(lineNumber, problem->reason);
         steps.push_back(std::get<Step>(step));

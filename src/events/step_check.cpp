@@ -1,6 +1,6 @@
-#include "program/step_check.h"
+#include "events/step_check.h"
 
-#include "link/setpoint_limits.h"
+#include "events/setpoint_limits.h"
 #include "platform/echo.h"
 #include "platform/text_rules.h"
 

@@ -1,4 +1,4 @@
-#include "program/program_step.h"
+#include "events/program_step.h"
 
 #include "platform/text_rules.h"
 

@@ -1,4 +1,4 @@
-#include "link/frames.h"
+#include "events/frames.h"
 
 #include "platform/text_rules.h"
 

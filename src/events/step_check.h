@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program/program_step.h"
+#include "events/program_step.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "program/program_step.h"
+#include "events/program_step.h"
+#include "events/step_check.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -34,6 +35,8 @@ std::optional<QString> writeProgramFile(const QString& path, const Program& prog
 
 // A step exactly as its line in a file: "30,20,1.5,ramp", "30,20,,step".
 QString stepLine(const Step& step);
+// A file's step line read and checked; the journal's program steps are read back with it too.
+Checked<Step> stepOfLine(QStringView line);
 // A number as the files write it: the shortest text that reads back as the same value.
 QString numberText(double value);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/frames.h"
+#include "events/frames.h"
 
 #include <QByteArray>
 #include <QString>
@@ -72,6 +72,7 @@ enum class WriteResult {
     Written,
     NotOpen, // no line was open: nothing was tried
     Failed,  // the open line refused it; that is also the line's loss
+    Queued,  // asked for while an event was being told: written once every listener has heard it
 };
 
 // A frame that was not written.

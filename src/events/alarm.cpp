@@ -1,4 +1,4 @@
-#include "alarms/alarm.h"
+#include "events/alarm.h"
 
 #include "platform/text_rules.h"
 

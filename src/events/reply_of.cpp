@@ -1,4 +1,4 @@
-#include "link/reply_of.h"
+#include "events/reply_of.h"
 
 #include "platform/text_rules.h"
 
