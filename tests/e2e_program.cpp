@@ -1,6 +1,6 @@
 // A time program end to end: the real window against the simulated pump, steps of a few seconds.
 
-#include "link/frames.h"
+#include "events/frames.h"
 #include "link/pump_link.h"
 #include "support/journal_file.h"
 #include "support/test_home.h"
@@ -72,16 +72,37 @@ void E2eProgram::stepsAndRampGoOutAtTheirTimesAndStopEndsTheProgram()
         QByteArrayList frames;
         for (const PumpSim::LogEntry& entry : sent)
             frames << entry.frame;
-        // Start: limit, flow, run; the ramp's first change of its "00.0" text (10.1, at 3.15 s),
-        // its next 1.5 s on; the third step's limit and flow where the ramp would have ended, its
-        // end value left out; then the operator's stop, and nothing after it.
-        QCOMPARE(frames, (QByteArrayList{"Q00P01.5Y", "Q00L10.0Y", frames::kRun, "Q00L10.1Y", "Q00L15.1Y",
-                                         "Q00P01.8Y", "Q00L05.0Y", frames::kStop}));
+        // Start: limit, flow, run; then the ramp, each change of its "00.0" text at least 1.5 s
+        // after the last and its value that of the moment it went out (10.1 at 3.15 s when the
+        // timer is punctual; a late timer writes the later value); the third step's limit and
+        // flow where the ramp would have ended, its end value left out; then the operator's stop,
+        // and nothing after it.
+        QVERIFY2(frames.size() >= 7, frames.join(' ').constData());
+        QCOMPARE(frames.mid(0, 3), (QByteArrayList{"Q00P01.5Y", "Q00L10.0Y", frames::kRun}));
+        QCOMPARE(frames.mid(frames.size() - 3), (QByteArrayList{"Q00P01.8Y", "Q00L05.0Y", frames::kStop}));
         const double t0 = sent[0].seconds;
-        const double planned[] = {0, 0, 0, 3.15, 4.65, 6, 6};
-        for (int i = 0; i < 7; ++i)
-            QVERIFY2(std::abs(sent[i].seconds - t0 - planned[i]) < 0.7,
-                     qPrintable(QStringLiteral("%1 at %2 s").arg(QString::fromLatin1(frames[i])).arg(sent[i].seconds - t0)));
+        const auto at = [&](qsizetype i) { return sent[i].seconds - t0; };
+        const auto near = [&](qsizetype i, double planned) {
+            return std::abs(at(i) - planned) < 0.7
+                       ? QString()
+                       : QStringLiteral("%1 at %2 s, planned %3 s").arg(QString::fromLatin1(frames[i])).arg(at(i)).arg(planned);
+        };
+        for (qsizetype i : {0, 1, 2})
+            QVERIFY2(near(i, 0).isEmpty(), qPrintable(near(i, 0)));
+        double last = 10.0;
+        for (qsizetype i = 3; i < frames.size() - 3; ++i) {
+            QVERIFY2(frames[i].startsWith("Q00L") && frames[i].endsWith('Y'), frames[i].constData());
+            const double value = frames[i].mid(4, 4).toDouble();
+            QVERIFY2(value > last && value < 20.0, frames[i].constData());
+            const double planned = 3.0 + (value - 10.0) * 0.3;
+            QVERIFY2(near(i, planned).isEmpty(), qPrintable(near(i, planned)));
+            if (i > 3)
+                QVERIFY2(at(i) - at(i - 1) > 1.4, qPrintable(near(i, planned)));
+            last = value;
+        }
+        QVERIFY2(frames.size() > 7, "the ramp wrote nothing");
+        for (qsizetype i : {frames.size() - 3, frames.size() - 2})
+            QVERIFY2(near(i, 6).isEmpty(), qPrintable(near(i, 6)));
         QVERIFY(window->findChild<QAbstractButton*>(QStringLiteral("programStart"))->isEnabled());
     }
     // The journal tells the program's course, with the STOP key as what ended it.

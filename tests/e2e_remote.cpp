@@ -1,7 +1,7 @@
 // The panel on the lab's broker end to end, the broker played by a scripted connection: the real
 // window against the simulated pump, commands in, status and events out.
 
-#include "link/frames.h"
+#include "events/frames.h"
 #include "support/event_line.h"
 #include "support/journal_file.h"
 #include "support/scripted_transport.h"
@@ -82,14 +82,15 @@ void E2eRemote::setFlowReachesThePumpAndTheNextStatusConfirmsIt()
     rig.sim.stop(SIGTERM);
     QTRY_COMPARE(statuses(transport).last().value("line"), QJsonValue("lost"));
     QCOMPARE(statuses(transport).last().value("pump"), QJsonValue("unknown"));
-    const qsizetype told = rig.dialogs.messages.size();
+    // The loss itself is told once, in a box queued behind the line's event.
+    QTRY_COMPARE(rig.dialogs.messages.size(), qsizetype(1));
     transport.deliver(kCommand, R"({"id":"r2","command":"run"})");
     QTRY_COMPARE(replies(transport).last(),
                  QJsonDocument::fromJson(R"({"id":"r2","ok":false,"error":"串口未打开，命令未发送"})").object());
     transport.deliver(kCommand, R"({"id":"s","command":"stop"})");
     QTRY_COMPARE(replies(transport).last(), QJsonDocument::fromJson(R"({"id":"s","ok":true,"kept":true})").object());
     QTest::qWait(200);
-    QCOMPARE(rig.dialogs.messages.size(), told);
+    QCOMPARE(rig.dialogs.messages.size(), qsizetype(1));
     // The run that went nowhere is in the journal, and right after it why.
     const auto afterRun = [this] {
         const QByteArrayList lines = journalLines(m_home->data());
