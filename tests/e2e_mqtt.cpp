@@ -2,9 +2,9 @@
 // against the simulated pump, and a client of the test's own playing the lab's dashboard and script.
 
 #include "support/mosquitto_broker.h"
+#include "support/panel_process.h"
 #include "support/pump_sim.h"
 #include "support/test_home.h"
-#include "support/panel_process.h"
 #include "support/window_rig.h"
 
 #include "remote/mqtt_client.h"

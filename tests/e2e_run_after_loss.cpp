@@ -1,10 +1,10 @@
 // What the panel claims of the pump across a loss, end to end: the real window (or the real
 // binary) against the simulated pump, killed and started again on its link as the README says.
-#include "journal/journal_reader.h"
 #include "events/frames.h"
+#include "journal/journal_reader.h"
 #include "support/journal_file.h"
-#include "support/test_home.h"
 #include "support/panel_process.h"
+#include "support/test_home.h"
 #include "support/window_rig.h"
 
 #include <QAbstractButton>

@@ -1,13 +1,13 @@
 #include "alarms/alarm_beeper.h"
 #include "alarms/alarm_list.h"
 #include "alarms/alarm_settings.h"
-#include "platform/settings_file.h"
 #include "alarms/alarm_settings_dialog.h"
 #include "alarms/alarm_status.h"
 #include "alarms/alarm_window.h"
 #include "alarms/line_alarms.h"
 #include "alarms/pressure_alarms.h"
 #include "alarms/read_back.h"
+#include "platform/settings_file.h"
 #include "platform/text_rules.h"
 
 #include <QCheckBox>

@@ -1,10 +1,11 @@
+#include "events/reply_of.h"
+#include "journal/journal_codes.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "journal/line_format.h"
 #include "journal/local_time.h"
 #include "journal/previous_session.h"
 #include "journal/run_log.h"
-#include "events/reply_of.h"
 #include "platform/text_rules.h"
 #include "support/journal_file.h"
 
@@ -134,6 +135,7 @@ private slots:
     void folderThatCannotBeMadeIsToldOnce();
     void fullDiskIsToldOnceAndLeavesWholeLines();
     void roundTripThroughTheFile();
+    void everyCodeReadsBackAsWhatWroteIt();
     void readerSkipsTornAndMalformedLines();
     void readerRefusesWhatIsNotAJournal_data();
     void readerRefusesWhatIsNotAJournal();
@@ -441,6 +443,55 @@ void TestJournal::fullDiskIsToldOnceAndLeavesWholeLines()
 #else
     QSKIP("file size limits are a Unix means");
 #endif
+}
+
+// Every code the journal writes, through a line of the file and back, names what wrote it: the
+// tables the readers use are the writers' own.
+void TestJournal::everyCodeReadsBackAsWhatWroteIt()
+{
+    RunLog log;
+    std::optional<JournalEntry> written;
+    connect(&log, &RunLog::entry, this, [&written](const JournalEntry& entry) { written = entry; });
+    const auto readBack = [&written]() -> std::optional<JournalEntry> {
+        if (!written)
+            return std::nullopt;
+        QByteArray line;
+        journal::appendLine(*std::exchange(written, std::nullopt), line);
+        line.chop(1);
+        return journal::parseLine(line);
+    };
+    std::optional<JournalEntry> entry;
+
+    for (const auto& code : journal::kLineStates) {
+        log.lineChanged({code.value, QStringLiteral("/dev/ttyUSB0"), QStringLiteral("gone"), kAt});
+        QVERIFY((entry = readBack()) && entry->kind == JournalEntry::Kind::Link);
+        QVERIFY2(journal::lineStateOf(entry->code) == code.value, entry->code.constData());
+    }
+    for (const auto& code : journal::kRunSteps) {
+        log.runStep({code.value, 5, kAt});
+        QVERIFY((entry = readBack()) && entry->kind == JournalEntry::Kind::Run);
+        QVERIFY2(journal::runStepOf(entry->code) == code.value, entry->code.constData());
+    }
+    for (const auto& code : journal::kProgramChanges) {
+        log.programEvent({code.value, 1, QStringLiteral("0.5,10,,step"), kAt});
+        QVERIFY((entry = readBack()) && entry->kind == JournalEntry::Kind::Program);
+        QVERIFY2(journal::programChangeOf(entry->code) == code.value, entry->code.constData());
+    }
+    for (std::size_t i = 0; i < alarms::kKindCount; ++i) {
+        const auto kind = static_cast<AlarmKind>(i);
+        log.alarmEvent({alarms::Change::Raised, journal::alarmKindName(kind), 2.5, QStringLiteral("报警"), kAt});
+        QVERIFY((entry = readBack()) && entry->kind == JournalEntry::Kind::Alarm);
+        QVERIFY2(journal::alarmKindOf(entry->code) == kind, entry->code.constData());
+    }
+    for (const auto& code : journal::kQuits) {
+        log.quit(code.value, QStringLiteral("泵：停止"), kAt);
+        QVERIFY((entry = readBack()) && entry->kind == JournalEntry::Kind::Quit);
+        QVERIFY2(journal::quitOf(entry->code) == code.value, entry->code.constData());
+    }
+    log.remoteRefused(QStringLiteral("命令过多"), kAt);
+    QVERIFY((entry = readBack()) && entry->code == journal::remoteLineName(journal::RemoteLine::Refused));
+    log.remoteNotSent(QStringLiteral("串口未打开，命令未发送"), kAt);
+    QVERIFY((entry = readBack()) && entry->code == journal::remoteLineName(journal::RemoteLine::NotSent));
 }
 
 void TestJournal::roundTripThroughTheFile()

@@ -1,13 +1,14 @@
-#include "link/command_sink.h"
-#include "program/program_clock.h"
 #include "events/program_file.h"
-#include "program/program_listener.h"
-#include "program/program_runner.h"
-#include "program/program_texts.h"
-#include "program/program_window.h"
-#include "program/run_exclusion.h"
 #include "events/pumped_volume.h"
 #include "events/step_check.h"
+#include "journal/journal_codes.h"
+#include "link/command_sink.h"
+#include "program/program_clock.h"
+#include "program/program_listener.h"
+#include "program/program_runner.h"
+#include "events/program_texts.h"
+#include "program/program_window.h"
+#include "program/run_exclusion.h"
 #include "program/step_table.h"
 #include "support/fake_dialogs.h"
 
@@ -84,7 +85,7 @@ struct Rig {
                 runner.stopFrameWrittenByOthers(program::StopCause::Operator);
         };
         QObject::connect(&runner, &ProgramRunner::happened, [this](const program::Event& event) {
-            QString text = QString::fromLatin1(program::changeCode(event.change).data());
+            QString text = QString::fromLatin1(journal::programChangeName(event.change));
             if (event.step > 0)
                 text += QLatin1Char(' ') + QString::number(event.step);
             if (!event.text.isEmpty())

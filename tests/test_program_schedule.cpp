@@ -1,5 +1,5 @@
-#include "program/program_clock.h"
 #include "events/program_file.h"
+#include "program/program_clock.h"
 #include "program/program_runner.h"
 #include "program/program_schedule.h"
 #include "program/program_writes.h"

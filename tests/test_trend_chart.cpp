@@ -1,7 +1,7 @@
 #include "chart/trend_chart.h"
 #include "panel/main_window.h"
-#include "platform/text_rules.h"
 #include "platform/picture_box.h"
+#include "platform/text_rules.h"
 #include "support/fake_dialogs.h"
 #include "support/menu_bar.h"
 #include "support/pty_pair.h"

@@ -11,16 +11,6 @@ namespace program {
 
 enum class Change { Start, Step, Hold, Continue, Pause, Stop, Finished };
 
-// The changes' codes in the journal, in the order of Change.
-inline constexpr std::array<std::string_view, 7> kChangeCodes = {
-    "start", "step", "hold", "continue", "pause", "stop", "finished",
-};
-
-constexpr std::string_view changeCode(Change change)
-{
-    return kChangeCodes[static_cast<std::size_t>(change)];
-}
-
 // What ended a program before its end, besides its own 停止.
 enum class StopCause { Operator, High, Remote };
 

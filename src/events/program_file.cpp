@@ -1,5 +1,6 @@
 #include "events/program_file.h"
 
+#include "events/program_texts.h"
 #include "events/step_check.h"
 
 #include <QFile>
@@ -34,7 +35,7 @@ Checked<Step> stepOfLine(QStringView line)
         return Problem{QStringLiteral("字段中不能有引号")};
     const QList<QStringView> fields = line.split(QLatin1Char(','));
     if (fields.size() != 4)
-        return Problem{QStringLiteral("应有 4 个字段，此行有 %1 个").arg(fields.size())};
+        return Problem{texts::fieldCount(fields.size())};
     return stepFrom(fields[0], fields[1], fields[2], fields[3]);
 }
 
@@ -74,7 +75,7 @@ std::variant<Program, FileRefusal> parseProgram(QByteArrayView bytes)
     if (lineNumber == 0)
         return refusal(1, QStringLiteral("文件是空的"));
     if (steps.empty())
-        return refusal(lineNumber, QStringLiteral("程序中没有步骤"));
+        return refusal(lineNumber, texts::noSteps());
     return Program(std::move(steps));
 }
 

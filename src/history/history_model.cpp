@@ -2,7 +2,7 @@
 
 #include "events/alarm.h"
 #include "events/frames.h"
-#include "journal/line_state_names.h"
+#include "journal/journal_codes.h"
 #include "journal/run_facts.h"
 
 #include <QTimeZone>
@@ -47,15 +47,13 @@ void HistoryModel::add(const JournalEntry& entry)
         addLink(code, key);
         break;
     case JournalEntry::Kind::Run:
-        if (code == "start" || code == "continue")
-            m_timedRun.set(key, 1);
-        else if (code == "pause" || code == "stop" || code == "finished")
-            m_timedRun.set(key, 0);
+        if (const std::optional<run::Step> step = journal::runStepOf(code))
+            m_timedRun.set(key, *step == run::Step::Start || *step == run::Step::Continue ? 1 : 0);
         break;
     case JournalEntry::Kind::Alarm:
         m_alarmMarks.add(key, entry.text);
         // The session before may have left the pump running: unknown until run or stop.
-        if (entry.code == alarms::kindName(AlarmKind::Unfinished).data() && m_runState.assumeUnknown()) {
+        if (journal::alarmKindOf(entry.code) == AlarmKind::Unfinished && m_runState.assumeUnknown()) {
             m_pumpRunning.set(key, 0);
             m_pumpUnknown.set(key, 1);
         }

@@ -1,6 +1,7 @@
 #include "history/program_plan.h"
 
 #include "events/program_file.h"
+#include "journal/journal_codes.h"
 #include "journal/journal_entry.h"
 
 #include <algorithm>
@@ -14,11 +15,14 @@ ProgramPlan::ProgramPlan()
 
 void ProgramPlan::add(const JournalEntry& entry, double key, std::optional<double> confirmedFlow)
 {
-    const QByteArray& code = entry.code;
-    if (code == "start") {
+    const std::optional<program::Change> change = journal::programChangeOf(entry.code);
+    if (!change)
+        return;
+    using program::Change;
+    if (*change == Change::Start) {
         end(key);
         m_running = true;
-    } else if (code == "step") {
+    } else if (*change == Change::Step) {
         const program::Checked<program::Step> checked = program::stepOfLine(entry.text);
         const program::Step* step = std::get_if<program::Step>(&checked);
         if (!m_running || !step)
@@ -34,13 +38,13 @@ void ProgramPlan::add(const JournalEntry& entry, double key, std::optional<doubl
         m_flow->add(QCPGraphData(key, ramp ? from : step->flow));
         m_steps.push_back({key, key + m_current->seconds, entry.value ? int(*entry.value) : int(m_steps.size()) + 1});
         planTail();
-    } else if (code == "hold" || code == "pause") {
+    } else if (*change == Change::Hold || *change == Change::Pause) {
         if (!m_current || m_current->heldAt)
             return;
         cutAt(key, valueAt(key));
         m_current->heldAt = key;
         m_steps.back().to = key;
-    } else if (code == "continue") {
+    } else if (*change == Change::Continue) {
         if (!m_current || !m_current->heldAt)
             return;
         const double value = valueAt(*m_current->heldAt);
@@ -49,7 +53,7 @@ void ProgramPlan::add(const JournalEntry& entry, double key, std::optional<doubl
         m_flow->add(QCPGraphData(key, value));
         m_steps.back().to = m_current->start + m_current->seconds;
         planTail();
-    } else if (code == "stop" || code == "finished") {
+    } else if (*change == Change::Stop || *change == Change::Finished) {
         end(key);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "events/alarm.h"
 #include "events/frames.h"
+#include "events/run_state.h"
+#include "journal/journal_codes.h"
 #include "journal/journal_reader.h"
 #include "journal/line_format.h"
 #include "journal/local_time.h"
@@ -49,22 +51,26 @@ struct Ending {
                 ranLast = frames::isLetter(entry.code, frames::Code::Run);
             break;
         case JournalEntry::Kind::Program:
-            if (entry.code == "start")
-                programActive = true;
-            else if (entry.code == "stop" || entry.code == "finished")
-                programActive = false;
+            if (const std::optional<program::Change> change = journal::programChangeOf(entry.code)) {
+                if (*change == program::Change::Start)
+                    programActive = true;
+                else if (*change == program::Change::Stop || *change == program::Change::Finished)
+                    programActive = false;
+            }
             break;
         case JournalEntry::Kind::Run:
-            if (entry.code == "start" || entry.code == "continue")
-                timedRunActive = true;
-            else if (entry.code == "stop" || entry.code == "finished")
-                timedRunActive = false;
+            if (const std::optional<run::Step> step = journal::runStepOf(entry.code)) {
+                if (*step == run::Step::Start || *step == run::Step::Continue)
+                    timedRunActive = true;
+                else if (*step == run::Step::Stop || *step == run::Step::Finished)
+                    timedRunActive = false;
+            }
             break;
         case JournalEntry::Kind::Alarm:
         case JournalEntry::Kind::AlarmCleared:
-            for (const AlarmKind kind : {AlarmKind::Unfinished, AlarmKind::RunUnknown, AlarmKind::StopPending})
-                if (entry.code == alarms::kindName(kind).data())
-                    standing[alarms::indexOf(kind)] = entry.kind == JournalEntry::Kind::Alarm;
+            if (const std::optional<AlarmKind> kind = journal::alarmKindOf(entry.code);
+                kind == AlarmKind::Unfinished || kind == AlarmKind::RunUnknown || kind == AlarmKind::StopPending)
+                standing[alarms::indexOf(*kind)] = entry.kind == JournalEntry::Kind::Alarm;
             break;
         default: break;
         }
@@ -118,8 +124,8 @@ std::optional<UnfinishedRun> unfinishedRun(const QString& folder)
         const JournalEntry& last = *ending.last;
         UnfinishedRun unfinished{false, QDateTime::fromMSecsSinceEpoch(last.atMs, QTimeZone(last.utcOffsetSeconds))};
         if (last.kind == JournalEntry::Kind::Quit) {
-            unfinished.quitWhileRunning = last.text.startsWith(QStringLiteral("泵：运行"))
-                                          || last.text.startsWith(QStringLiteral("泵：未知"));
+            unfinished.quitWhileRunning = last.text.startsWith(pump::runStateText(pump::RunState::Running))
+                                          || last.text.startsWith(pump::runStateText(pump::RunState::Unknown));
             return unfinished.quitWhileRunning ? std::optional(unfinished) : std::nullopt;
         }
         if (ending.ranLast || ending.programActive || ending.timedRunActive || ending.standing.any())

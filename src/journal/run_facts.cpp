@@ -1,7 +1,7 @@
 #include "journal/run_facts.h"
 
 #include "events/frames.h"
-#include "journal/line_state_names.h"
+#include "journal/journal_codes.h"
 
 namespace journal {
 

@@ -1,7 +1,7 @@
 #include "journal/run_log.h"
 
 #include "events/frames.h"
-#include "journal/line_state_names.h"
+#include "journal/journal_codes.h"
 #include "platform/echo.h"
 #include "platform/text_rules.h"
 
@@ -43,18 +43,6 @@ QByteArray printableBytes(QByteArrayView bytes)
 bool isSetpoint(frames::Code code)
 {
     return code == frames::Code::SetFlow || code == frames::Code::SetPressure;
-}
-
-QByteArray stepName(run::Step step)
-{
-    switch (step) {
-    case run::Step::Start: return QByteArrayLiteral("start");
-    case run::Step::Pause: return QByteArrayLiteral("pause");
-    case run::Step::Continue: return QByteArrayLiteral("continue");
-    case run::Step::Stop: return QByteArrayLiteral("stop");
-    case run::Step::Finished: return QByteArrayLiteral("finished");
-    }
-    return {};
 }
 
 } // namespace
@@ -111,7 +99,7 @@ void RunLog::lineChanged(const pump::LineEvent& event)
 void RunLog::runStep(const run::Event& event)
 {
     JournalEntry entry = entryAt(event.atMs, JournalEntry::Kind::Run);
-    entry.code = stepName(event.step);
+    entry.code = journal::runStepName(event.step);
     entry.value = event.elapsedSeconds;
     emit this->entry(entry);
 }
@@ -142,8 +130,7 @@ void RunLog::alarmEvent(const alarms::Event& event)
 void RunLog::programEvent(const program::Event& event)
 {
     JournalEntry entry = entryAt(event.atMs, JournalEntry::Kind::Program);
-    const std::string_view code = program::changeCode(event.change);
-    entry.code = QByteArray(code.data(), qsizetype(code.size()));
+    entry.code = journal::programChangeName(event.change);
     if (event.change == program::Change::Step || event.change == program::Change::Hold
         || event.change == program::Change::Continue)
         entry.value = event.step;
@@ -163,12 +150,12 @@ void RunLog::remoteCommand(const QByteArray& command, std::optional<double> valu
 
 void RunLog::remoteRefused(const QString& text, qint64 atMs)
 {
-    remoteLine(QByteArrayLiteral("refused"), text, atMs);
+    remoteLine(journal::remoteLineName(journal::RemoteLine::Refused), text, atMs);
 }
 
 void RunLog::remoteNotSent(const QString& error, qint64 atMs)
 {
-    remoteLine(QByteArrayLiteral("not_sent"), error, atMs);
+    remoteLine(journal::remoteLineName(journal::RemoteLine::NotSent), error, atMs);
 }
 
 void RunLog::remoteLine(const QByteArray& code, const QString& text, qint64 atMs)
@@ -181,10 +168,10 @@ void RunLog::remoteLine(const QByteArray& code, const QString& text, qint64 atMs
     emit this->entry(entry);
 }
 
-void RunLog::quit(const QByteArray& how, const QString& text, qint64 atMs)
+void RunLog::quit(journal::Quit how, const QString& text, qint64 atMs)
 {
     JournalEntry entry = entryAt(atMs, JournalEntry::Kind::Quit);
-    entry.code = how;
+    entry.code = journal::quitName(how);
     entry.text = text;
     emit this->entry(entry);
 }

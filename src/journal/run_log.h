@@ -4,6 +4,7 @@
 #include "events/program_events.h"
 #include "events/pump_events.h"
 #include "events/run_events.h"
+#include "journal/journal_codes.h"
 #include "journal/journal_entry.h"
 #include "journal/local_time.h"
 
@@ -28,8 +29,8 @@ public:
     void remoteRefused(const QString& text, qint64 atMs);
     // A command accepted that wrote nothing: the reply's error.
     void remoteNotSent(const QString& error, qint64 atMs);
-    // The panel ends: how (exit, close, or the signal's name) and what it leaves the pump as.
-    void quit(const QByteArray& how, const QString& text, qint64 atMs);
+    // The panel ends: how, and what it leaves the pump as.
+    void quit(journal::Quit how, const QString& text, qint64 atMs);
 
 signals:
     void entry(const JournalEntry& entry);

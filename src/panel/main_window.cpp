@@ -205,7 +205,7 @@ void MainWindow::wireRecords()
             [this] { AboutWindow::showFor(this, AboutFacts::ofThisProgram()); });
     // Exit ends the program at once, without the close step; the journal says so.
     connect(m_menus->item(Menus::Item::end), &QAction::triggered, this, [this] {
-        m_record->quit(QByteArrayLiteral("exit"));
+        m_record->quit(journal::Quit::Exit);
         QCoreApplication::exit(0);
     });
 }
@@ -279,13 +279,14 @@ void MainWindow::closeStep()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     closeStep();
-    m_record->quit(QByteArrayLiteral("close"));
+    m_record->quit(journal::Quit::Close);
     event->accept();
 }
 
 void MainWindow::endBySignal(const QByteArray& name)
 {
     closeStep();
-    m_record->quit(name);
+    // Only SIGTERM, SIGINT and SIGHUP are caught, each a quit of its own name.
+    m_record->quit(journal::quitOf(name).value_or(journal::Quit::Sigterm));
     QCoreApplication::exit(0);
 }

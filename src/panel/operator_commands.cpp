@@ -11,7 +11,7 @@
 #include "panel/value_labels.h"
 #include "platform/dialogs.h"
 #include "program/run_exclusion.h"
-#include "program/program_texts.h"
+#include "events/program_texts.h"
 #include "runtimer/run_timer.h"
 
 #include <QAction>

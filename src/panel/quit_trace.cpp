@@ -15,7 +15,7 @@ QuitTrace::QuitTrace(RunLog& log, JournalWriter& writer, const PumpRunState& run
 {
 }
 
-void QuitTrace::quit(const QByteArray& how)
+void QuitTrace::quit(journal::Quit how)
 {
     if (std::exchange(m_done, true))
         return;

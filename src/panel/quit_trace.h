@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include "journal/journal_codes.h"
 
 class JournalWriter;
 class PumpRunState;
@@ -16,7 +16,7 @@ public:
     QuitTrace(RunLog& log, JournalWriter& writer, const PumpRunState& runState, const StopKeeper& stops);
 
     // Once; the journal is on disk when it returns.
-    void quit(const QByteArray& how);
+    void quit(journal::Quit how);
 
 private:
     RunLog& m_log;

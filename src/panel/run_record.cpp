@@ -28,7 +28,7 @@ RunRecord::RunRecord(Sources sources, QObject* owner)
 
 RunRecord::~RunRecord() = default;
 
-void RunRecord::quit(const QByteArray& how)
+void RunRecord::quit(journal::Quit how)
 {
     m_quitTrace->quit(how);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "journal/journal_codes.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <memory>
@@ -37,7 +39,7 @@ public:
     JournalWriter& journal() { return *m_journal; }
     HistoryModel& history() { return *m_history; }
     // Once: how the panel ends (exit, close, a signal's name); the journal is on disk after it.
-    void quit(const QByteArray& how);
+    void quit(journal::Quit how);
 
 private:
     RunLog* m_log;

@@ -5,7 +5,7 @@
 #include "platform/dialogs.h"
 #include "program/program_preview.h"
 #include "program/program_runner.h"
-#include "program/program_texts.h"
+#include "events/program_texts.h"
 #include "program/run_exclusion.h"
 #include "program/step_table.h"
 

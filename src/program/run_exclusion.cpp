@@ -1,7 +1,7 @@
 #include "program/run_exclusion.h"
 
 #include "program/program_runner.h"
-#include "program/program_texts.h"
+#include "events/program_texts.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 
 #include "events/program_file.h"
 #include "events/step_check.h"
-#include "program/program_texts.h"
+#include "events/program_texts.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "events/setpoint_limits.h"
 #include "events/step_check.h"
 #include "platform/echo.h"
-#include "program/program_texts.h"
+#include "events/program_texts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -155,7 +155,7 @@ std::variant<program::Program, QString> programOf(const QJsonValue& steps)
             return program::texts::fileLine(line, QStringLiteral("步骤应为数组 [时长, 流量, 压力上限或 null, \"step\" 或 \"ramp\"]"));
         const QJsonArray fields = array[i].toArray();
         if (fields.size() != 4)
-            return program::texts::fileLine(line, QStringLiteral("应有 4 个字段，此行有 %1 个").arg(fields.size()));
+            return program::texts::fileLine(line, program::texts::fieldCount(fields.size()));
         const program::Checked<program::Step> step = program::stepFrom(
             numberField(fields[0]), numberField(fields[1]), numberField(fields[2]), modeField(fields[3]));
         if (const program::Problem* problem = std::get_if<program::Problem>(&step))

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// What the operator reads about programs, in one place: the window's boxes and the timed run's
-// refusal, which its owner shows.
+// What the operator (or a remote client) reads about programs, in one place: the file's and the
+// table's refusals, the window's boxes and the timed run's refusal, which its owner shows.
 namespace program::texts {
 
 inline QString title()
@@ -44,6 +44,11 @@ inline QString tableRow(int row, const QString& reason)
 inline QString noSteps()
 {
     return QStringLiteral("程序中没有步骤");
+}
+// A step's line, or a remote step's array, with other than its four fields.
+inline QString fieldCount(qsizetype count)
+{
+    return QStringLiteral("应有 4 个字段，此行有 %1 个").arg(count);
 }
 
 } // namespace program::texts
