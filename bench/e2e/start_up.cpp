@@ -32,12 +32,12 @@ struct Launch {
     double peakMB;  // to first paint only: a mapped program is ended before it has settled
 };
 
-// Everything the child writes on stdout until it closes it, or nothing when it hangs.
-std::optional<std::string> readUntilClosed(int fd)
+// The child's first line on stdout, or nothing when it hangs or ends without one.
+std::optional<std::string> readLine(int fd)
 {
     std::string text;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kChildTimeoutMs);
-    for (;;) {
+    while (text.find('\n') == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         pollfd readable{fd, POLLIN, 0};
         if (left.count() <= 0 || poll(&readable, 1, int(left.count())) <= 0)
@@ -45,9 +45,10 @@ std::optional<std::string> readUntilClosed(int fd)
         char buffer[256];
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0)
-            return text;
+            return std::nullopt;
         text.append(buffer, std::size_t(n));
     }
+    return text;
 }
 
 // When the X server mapped the child's first window, or nothing when it did not in time.
@@ -97,18 +98,17 @@ std::optional<Launch> launch(const QByteArray& program, WindowMapWatch* watch)
         return std::nullopt;
     }
     std::optional<Clock::time_point> mark;
+    long long paintNs = 0;
     if (watch) {
         mark = awaitMapped(*watch, pid);
-        // The panel takes its close path on SIGTERM, as when the operator's session ends.
-        ::kill(pid, SIGTERM);
-    } else {
-        long long paintNs = 0;
-        const std::optional<std::string> text = readUntilClosed(out[0]);
-        if (!text)
-            ::kill(pid, SIGKILL);
-        else if (std::sscanf(text->c_str(), "first-paint %lld", &paintNs) == 1)
-            mark = Clock::time_point(std::chrono::nanoseconds(paintNs));
+    } else if (const std::optional<std::string> line = readLine(out[0]);
+               line && std::sscanf(line->c_str(), "first-paint %lld", &paintNs) == 1) {
+        mark = Clock::time_point(std::chrono::nanoseconds(paintNs));
     }
+    // Every program stays up until it is told to go, so its window is still there when the
+    // watcher asks whose it is; the panel takes its close path on SIGTERM, as when the operator's
+    // session ends.
+    ::kill(pid, SIGTERM);
     ::close(out[0]);
     int status = 0;
     rusage usage{};
