@@ -159,19 +159,25 @@ int startUp(const StartUpPrograms& programs, int runs, StartUpMark mark)
     const Samples& yardstick = samples[1];
     const Samples& minimal = samples[2];
     const double ratio = panel.medianMs() / yardstick.medianMs();
-    const bool timeMet = ratio <= kRatioTarget;
-    std::printf("start-up to %s, median of %d: panel %.1f ms, the menu-bar window %.1f ms, ratio %.2f "
-                "(target at most %.2f: %s)\n",
-                mark == StartUpMark::Mapped ? "the window mapped (the real duravel-panel)" : "first paint", runs,
-                panel.medianMs(), yardstick.medianMs(), ratio, kRatioTarget, timeMet ? "met" : "MISSED");
-    std::printf("  for reference, the minimal window %.1f ms: the panel %.2f times it\n", minimal.medianMs(),
-                panel.medianMs() / minimal.medianMs());
-    if (mark == StartUpMark::Mapped)
-        return timeMet ? 0 : 1;
+    const double toMinimal = panel.medianMs() / minimal.medianMs();
+    if (mark == StartUpMark::Mapped) {
+        const bool met = ratio <= kRatioTarget;
+        std::printf("start-up to the window mapped (the real duravel-panel), median of %d: panel %.1f ms, the menu-bar "
+                    "window %.1f ms, ratio %.2f (target at most %.2f: %s); for reference, the minimal window %.1f ms, "
+                    "the panel %.2f times it\n",
+                    runs, panel.medianMs(), yardstick.medianMs(), ratio, kRatioTarget, met ? "met" : "MISSED",
+                    minimal.medianMs(), toMinimal);
+        return met ? 0 : 1;
+    }
+    // At its first paint the panel has drawn its whole face, which neither yardstick has: the
+    // times are for reference, start-up is judged at the window mapped.
+    std::printf("start-up to first paint, median of %d, for reference: panel %.1f ms, the menu-bar window %.1f ms "
+                "(ratio %.2f), the minimal window %.1f ms (ratio %.2f)\n",
+                runs, panel.medianMs(), yardstick.medianMs(), ratio, minimal.medianMs(), toMinimal);
     const bool memoryMet = panel.medianPeakMB() <= minimal.medianPeakMB() + kExtraMemoryTargetMB;
     std::printf("peak memory, median of %d: panel %.1f MB, minimal window %.1f MB, %+.1f MB "
                 "(target at most %+.0f MB: %s); the menu-bar window %.1f MB\n",
                 runs, panel.medianPeakMB(), minimal.medianPeakMB(), panel.medianPeakMB() - minimal.medianPeakMB(),
                 kExtraMemoryTargetMB, memoryMet ? "met" : "MISSED", yardstick.medianPeakMB());
-    return timeMet && memoryMet ? 0 : 1;
+    return memoryMet ? 0 : 1;
 }

@@ -14,7 +14,7 @@ struct StartUpPrograms {
     QString minimal;
 };
 
-// Start-up of the three, each started runs times in turn; prints the medians and the ratios to
-// the yardstick, and to first paint the peak memory beside the minimal window's. 0 when the
-// targets are met.
+// Start-up of the three, each started runs times in turn; prints the medians and the ratios. To
+// the window mapped the panel is judged against the yardstick; to first paint its peak memory is
+// judged against the minimal window's. 0 when the target is met.
 int startUp(const StartUpPrograms& programs, int runs, StartUpMark mark);
