@@ -38,10 +38,9 @@ void TrendChart::replyApplied(const pump::Reply& reply)
         PictureBox::Lines lines(m_Picture1);
         // Axis and ticks go over the older segments and under the newest one. Since the last
         // update drew them, only the segment it added can have covered them: after the first
-        // update of a sweep they are redrawn across that segment's columns alone, as drawing
-        // the whole axis would cost more than all the rest of the update.
-        // Each is drawn only as far as the clip lets it show: a whole axis rasterised to
-        // be clipped to two columns cost more than the segment itself.
+        // update of a sweep they are redrawn across that segment's columns alone, and only as
+        // far as those columns reach, since a whole line rasterised only to be clipped cost more
+        // than all the rest of the update.
         if (i > 0)
             lines.clip({i - 2.0, kTopLeft.y()}, {i - 1.0, kBottomRight.y()});
         lines.line({i > 0 ? i - 3.0 : 0.0, 0.0}, {i > 0 ? i : 100.0, 0.0});
