@@ -169,19 +169,20 @@ void BM_WindowRefusesHugeField(benchmark::State& state)
         if (window.openFile(path))
             state.SkipWithError("the file was taken");
     }
-    state.counters["boxes"] = dialogs.messages;
+    state.counters["boxes"] = benchmark::Counter(dialogs.messages, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WindowRefusesHugeField)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 250 steps of 120 ms on the real clock and timer, both cores kept busy by spinning threads
-// meanwhile: how far each step's frame is from its planned instant.
+// meanwhile: how far each step's frame is from its planned instant. The program is made here, not
+// read: a file's steps last at least a second, which would keep both cores spinning for minutes,
+// and how late a timer fires does not depend on how long ago it was armed.
 void BM_StepTimingLoaded(benchmark::State& state)
 {
-    QByteArray text = QByteArray(program::kHeader) + '\n';
+    std::vector<program::Step> steps;
     for (int i = 0; i < 250; ++i)
-        text += i % 2 ? "0.002,10,,step\n" : "0.002,5,,step\n";
-    const auto parsed = program::parseProgram(text);
-    const program::Program& program = std::get<program::Program>(parsed);
+        steps.push_back({0.002, i % 2 ? 10.0 : 5.0, std::nullopt, program::Mode::Step});
+    const program::Program program(std::move(steps));
 
     for (auto _ : state) {
         SteadyClock clock;

@@ -1,5 +1,7 @@
-// The reply path in one process: bytes into the pump link's stream, each frame onto real value
-// labels, the record list and the trend chart's real picture box, as the window wires them.
+// The reply path in one process: bytes into the pump link's stream and through every listener of
+// the real window; for reference, the parts (labels, record list and the trend chart's real
+// picture box; the bridge to the broker) wired by hand.
+#include "alarms/alarm_settings.h"
 #include "alarms/alarm_status.h"
 #include "alarms/pump_alarms.h"
 #include "artwork/fonts.h"
@@ -8,9 +10,11 @@
 #include "journal/run_log.h"
 #include "link/command_sink.h"
 #include "link/pump_link.h"
+#include "panel/main_window.h"
 #include "panel/value_labels.h"
 #include "platform/picture_box.h"
 #include "platform/serial_port.h"
+#include "platform/settings_file.h"
 #include "platform/twips.h"
 #include "program/program_clock.h"
 #include "program/program_runner.h"
@@ -20,10 +24,13 @@
 #include "remote/mqtt_transport.h"
 #include "remote/status_json.h"
 #include "remote/status_source.h"
+#include "support/fake_dialogs.h"
+#include "support/pty_pair.h"
 
 #include "qt_benchmark_main.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <algorithm>
 #include <chrono>
@@ -131,6 +138,55 @@ class NullSink final : public CommandSink {
 public:
     Outcome put(const QByteArray&) override { return Outcome::Written; }
 };
+
+// Current pressures climbing from 00.0 to 01.5 and again: values that change, below every alarm.
+QByteArray climbingPressures(int count)
+{
+    QByteArray bytes;
+    bytes.reserve(count * 9);
+    for (int i = 0; i < count; ++i)
+        bytes += QStringLiteral("Q00N%1.%2Y").arg(i % 16 / 10, 2, 10, QLatin1Char('0')).arg(i % 16 % 10).toLatin1();
+    return bytes;
+}
+
+// The real window on a pseudo-terminal, with every listener it registers: the run's record
+// (journal and history), the alarms (high, low at 0.5 MPa, stop on high, read-back), labels,
+// record list, chart, and the broker's bridge on a connection that takes everything. One frame a
+// read, the event loop served after each, as the line hands them over at its pace; the journal's
+// timer writes out its buffer meanwhile. Its settings and journal go where XDG_CONFIG_HOME and
+// XDG_DATA_HOME say, which scripts/bench gives each bench of its own.
+void BM_ReplyPathEveryListener(benchmark::State& state)
+{
+    {
+        SettingsFile settings(SettingsFile::defaultPath());
+        AlarmSettings all;
+        all.lowMpa = 0.5;
+        all.stopOnHigh = true;
+        alarmsettings::save(all, settings);
+    }
+    PtyPair pty;
+    FakeDialogs dialogs;
+    MainWindow window(&dialogs);
+    window.show();
+    window.openPort(pty.device());
+    NullTransport transport;
+    transport.up = true;
+    window.connectBridge(transport, QStringLiteral("bench"), true);
+    QCoreApplication::processEvents();
+    auto* alarmStatus = window.findChild<QLabel*>(QStringLiteral("alarmStatus"));
+    const QByteArray replies = climbingPressures(16 * 625);
+    const qsizetype read = state.range(0);
+    qsizetype at = 0;
+    for (auto _ : state) {
+        const qsizetype n = std::min(read, replies.size() - at);
+        window.pumpLink().received(QByteArrayView(replies).sliced(at, n));
+        QCoreApplication::processEvents();
+        at = (at + n) % replies.size();
+    }
+    state.SetItemsProcessed(state.iterations() * read / 9);
+    if (!pty.isValid() || !dialogs.messages.isEmpty() || !alarmStatus || !alarmStatus->text().isEmpty())
+        state.SkipWithError("the line did not open, or a box or an alarm was shown");
+}
 
 // The reply path with the bridge to the broker attached as the window attaches it: every reply a
 // journal entry and an event, and a status change.
@@ -254,11 +310,12 @@ void BM_ReplyToAlarmStatus(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReplyPath)->Arg(9)->Arg(512)->Arg(4095);
+BENCHMARK(BM_ReplyPathEveryListener)->Arg(9)->Arg(4095)->UseRealTime();
+BENCHMARK(BM_ReplyPath)->Arg(9)->Arg(512)->Arg(4095)->UseRealTime();
 BENCHMARK(BM_ReplyStreamOnly);
 BENCHMARK(BM_ChartUpdateOnly);
 BENCHMARK(BM_ReplyToAlarmStatus)->Iterations(2000);
-BENCHMARK(BM_ReplyPathWithBridge)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReplyPathWithBridge)->Arg(0)->Arg(1)->UseRealTime();
 BENCHMARK(BM_StatusDocument);
 BENCHMARK(BM_EventDocument);
 

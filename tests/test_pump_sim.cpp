@@ -253,25 +253,29 @@ void TestPumpSim::floodAnswersTheFirstPollManyTimesAndLogsIt()
     const QString log = dir.filePath("sim.log");
     PumpSim sim;
     QSerialPort port;
-    QVERIFY(startOn(sim, port, {"--no-line-delay", "--flood", "20", "--log", log}));
+    QVERIFY(startOn(sim, port, {"--no-line-delay", "--flood", "22", "--log", log}));
 
+    // From the idle pump's 00.0, each a tenth above the one before, back to 00.0 after 01.5.
+    QByteArray climbing;
+    for (int i = 0; i < 23; ++i)
+        climbing += QStringLiteral("Q00N%1.%2Y").arg(i % 16 / 10, 2, 10, QLatin1Char('0')).arg(i % 16 % 10).toLatin1();
     port.write(kPoll);
-    QCOMPARE(receive(port, 21 * 9), kIdleReply.repeated(21));
+    QCOMPARE(receive(port, 23 * 9), climbing);
     port.write(kPoll);
     QCOMPARE(receive(port, 9), kIdleReply);
     QTest::qWait(100);
     QCOMPARE(port.bytesAvailable(), 0);
 
     QVERIFY(sim.stop(SIGTERM));
-    QVERIFY(sim.process().readAllStandardError().contains("replies sent: 22"));
+    QVERIFY(sim.process().readAllStandardError().contains("replies sent: 24"));
     const QList<QByteArray> lines = readFile(log).trimmed().split('\n');
-    QCOMPARE(lines.size(), 2 + 22 + 1);
+    QCOMPARE(lines.size(), 2 + 24 + 1);
     const QRegularExpression stamp("^\\d+\\.\\d{3} ");
     for (const QByteArray& line : lines)
         QVERIFY2(stamp.match(QString::fromLatin1(line)).hasMatch(), line.constData());
     QCOMPARE(lines.front().mid(lines.front().indexOf(' ')), " < " + kPoll);
     QCOMPARE(lines[1].mid(lines[1].indexOf(' ')), " > " + kIdleReply);
-    QCOMPARE(lines.back().mid(lines.back().indexOf(' ')), QByteArray(" replies sent: 22"));
+    QCOMPARE(lines.back().mid(lines.back().indexOf(' ')), QByteArray(" replies sent: 24"));
 }
 
 void TestPumpSim::survivesAnyBytesAndLogsThemOnOneLineEach()
@@ -413,6 +417,7 @@ void TestPumpSim::refusesBadCommandLines_data()
     QTest::newRow("negative probability") << QStringList{"--drop", "-0.1"};
     QTest::newRow("probability nan") << QStringList{"--drop", "nan"};
     QTest::newRow("negative flood") << QStringList{"--flood", "-1"};
+    QTest::newRow("flood over a million") << QStringList{"--flood", "1000001"};
     QTest::newRow("time not a number") << QStringList{"--hangup-after", "soon"};
     QTest::newRow("split with coalesce") << QStringList{"--split", "--coalesce"};
 }

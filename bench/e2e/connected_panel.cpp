@@ -44,6 +44,11 @@ SerialPort& ConnectedPanel::line()
     return *m_window.findChild<SerialPort*>(QStringLiteral("MSComm1"));
 }
 
+PumpLink& ConnectedPanel::pumpLink()
+{
+    return m_window.pumpLink();
+}
+
 QTimer& ConnectedPanel::pollTimer()
 {
     return *m_window.findChild<QTimer*>(QStringLiteral("Timer2"));

@@ -9,6 +9,7 @@
 
 class MosquittoBroker;
 class MqttTransport;
+class PumpLink;
 class QLabel;
 class QTimer;
 class SerialPort;
@@ -27,6 +28,7 @@ public:
     static constexpr const char* kBrokerName = "bench";
 
     SerialPort& line();
+    PumpLink& pumpLink();
     QTimer& pollTimer();
     QLabel& currentPressure();
     // After joinBroker.

@@ -30,5 +30,4 @@ void FirstPaint::report()
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     std::printf("first-paint %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
     std::fflush(stdout);
-    QCoreApplication::quit();
 }

@@ -5,7 +5,7 @@
 class QWidget;
 
 // Prints "first-paint <ns>" on stdout, the steady clock once the window's first paint has been
-// flushed, then ends the application: the child's half of the start-up measurement.
+// flushed: the child's half of the start-up measurement, which ends the child when it has read it.
 class FirstPaint : public QObject {
 public:
     explicit FirstPaint(QWidget& window);

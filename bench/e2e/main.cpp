@@ -2,8 +2,9 @@
 //   bench_panel_e2e flood [N]      the simulated pump floods N replies without line delay
 //   bench_panel_e2e latency [N]    N replies at line pace, each timed to the label showing it
 //   bench_panel_e2e idle [SECONDS] CPU time while the panel only polls
-//   bench_panel_e2e startup [RUNS] start-up to first paint and peak memory beside a minimal window
-//   bench_panel_e2e mapped [RUNS]  the same to the window mapped on the X server of DISPLAY
+//   bench_panel_e2e startup [RUNS] start-up to first paint beside a window with a menu bar, and
+//                                  peak memory beside a minimal window
+//   bench_panel_e2e mapped [RUNS]  the real duravel-panel to its window mapped on the X server of DISPLAY
 //   bench_panel_e2e mqtt-cost [SECONDS]   CPU time on a real broker at the line's full rate, against none
 //   bench_panel_e2e mqtt-away [SECONDS]   the event loop with the broker gone, then the reconnect
 //   bench_panel_e2e mqtt-command [N]      N commands from the broker, each to its frame on the line
@@ -56,12 +57,13 @@ int main(int argc, char* argv[])
         // Only starts the two programs: no window of its own.
         QCoreApplication app(argc, argv);
         const QString dir = QCoreApplication::applicationDirPath();
-        return startUp(dir + QStringLiteral("/bench_panel_window"), dir + QStringLiteral("/bench_minimal_window"),
-                       int(countOr(mapped ? 10 : 21)), mapped ? StartUpMark::Mapped : StartUpMark::FirstPaint);
+        const StartUpPrograms programs{dir + (mapped ? QStringLiteral("/duravel-panel") : QStringLiteral("/bench_panel_window")),
+                                       dir + QStringLiteral("/bench_menu_window"), dir + QStringLiteral("/bench_minimal_window")};
+        return startUp(programs, int(countOr(mapped ? 10 : 21)), mapped ? StartUpMark::Mapped : StartUpMark::FirstPaint);
     }
     QApplication app(argc, argv);
     if (std::strcmp(mode, "flood") == 0)
-        return floodRate(countOr(100'000));
+        return floodRate(countOr(1'000'000));
     if (std::strcmp(mode, "latency") == 0)
         return replyLatency(int(countOr(2000)));
     if (std::strcmp(mode, "idle") == 0)

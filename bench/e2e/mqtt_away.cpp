@@ -62,15 +62,26 @@ int mqttAway(int seconds)
     const bool reconnected = back && connectedAt != Clock::time_point{};
     const double reconnect = std::chrono::duration<double>(connectedAt - restarted).count();
 
+    // Frozen: the broker stopped with the connection open, so nothing is refused and nothing is
+    // answered; the client's status goes on being written until the socket is full.
+    std::vector<double> frozen;
+    if (reconnected) {
+        runEventLoop(kSettleMs);
+        broker.freeze();
+        frozen = loopLateness(seconds * 1000);
+        broker.stop();
+    }
+
     const double p99Without = percentile(without, 0.99);
     const double p99Away = percentile(away, 0.99);
-    const bool met = p99Without < kTargetP99Ms && p99Away < kTargetP99Ms && reconnected && reconnect < kTargetReconnectS;
+    const double p99Frozen = percentile(frozen, 0.99);
+    const bool latenessMet = p99Without < kTargetP99Ms && p99Away < kTargetP99Ms && !frozen.empty()
+        && p99Frozen < kTargetP99Ms;
+    const bool met = latenessMet && reconnected && reconnect < kTargetReconnectS;
     std::printf("mqtt-away: the UI event loop, a timer due every 5 ms, %d s each, polling the simulated pump:\n",
                 seconds);
     printLateness("without MQTT", without);
     printLateness("broker killed, the client retrying", away);
-    std::printf("  99th percentile target under %.0f ms: %s\n", kTargetP99Ms,
-                p99Without < kTargetP99Ms && p99Away < kTargetP99Ms ? "met" : "MISSED");
     if (reconnected)
         std::printf("  broker started again (%.2f s to take connections): connected %.2f s after its start, "
                     "the field reads \"%s\" (target within %.0f s: %s)\n",
@@ -79,5 +90,8 @@ int mqttAway(int seconds)
                     reconnect < kTargetReconnectS ? "met" : "MISSED");
     else
         std::printf("  broker started again: the panel was not connected within 60 s (MISSED)\n");
+    printLateness("broker frozen (SIGSTOP), its connection open", frozen);
+    std::printf("  99th percentile target under %.0f ms in each: %s\n", kTargetP99Ms, latenessMet ? "met" : "MISSED");
+    std::printf("mqtt-away: %s\n", met ? "met" : "MISSED");
     return met ? 0 : 1;
 }

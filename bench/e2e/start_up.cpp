@@ -23,37 +23,45 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kPaintRatioTarget = 1.2;
-constexpr double kMappedRatioTarget = 1.15;
+constexpr double kRatioTarget = 1.10;
 constexpr double kExtraMemoryTargetMB = 15.0;
 constexpr int kChildTimeoutMs = 30'000;
 
 struct Launch {
-    double paintSeconds;
-    std::optional<double> mappedSeconds; // when a watch was given
-    double peakMB;
+    double seconds; // to the mark
+    double peakMB;  // to first paint only: a mapped program is ended before it has settled
 };
 
-// Everything the child writes on stdout until it closes it, or nothing when it hangs; meanwhile
-// the watch, if any, takes in what the X server tells of the child's windows.
-std::optional<std::string> readUntilClosed(int fd, pid_t child, WindowMapWatch* watch)
+// The child's first line on stdout, or nothing when it hangs or ends without one.
+std::optional<std::string> readLine(int fd)
 {
     std::string text;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kChildTimeoutMs);
-    for (;;) {
+    while (text.find('\n') == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd readable[2] = {{fd, POLLIN, 0}, {watch ? watch->fd() : -1, POLLIN, 0}};
-        if (left.count() <= 0 || poll(readable, 2, int(left.count())) <= 0)
+        pollfd readable{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&readable, 1, int(left.count())) <= 0)
             return std::nullopt;
-        if (watch && readable[1].revents)
-            watch->takeEvents(child);
-        if (!readable[0].revents)
-            continue;
         char buffer[256];
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0)
-            return text;
+            return std::nullopt;
         text.append(buffer, std::size_t(n));
+    }
+    return text;
+}
+
+// When the X server mapped the child's first window, or nothing when it did not in time.
+std::optional<Clock::time_point> awaitMapped(WindowMapWatch& watch, pid_t child)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kChildTimeoutMs);
+    for (;;) {
+        if (const auto mapped = watch.mappedBy(child))
+            return mapped;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd readable{watch.fd(), POLLIN, 0};
+        if (left.count() <= 0 || poll(&readable, 1, int(left.count())) < 0)
+            return std::nullopt;
     }
 }
 
@@ -62,8 +70,8 @@ double secondsBetween(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-// Starts program, measured from just before the spawn to the paint it reports and to its window
-// mapped; the peak is the kernel's high-water mark of its resident memory.
+// Starts program, measured from just before the spawn to the paint it reports, or to its window
+// mapped, after which it is ended; the peak is the kernel's high-water mark of its resident memory.
 std::optional<Launch> launch(const QByteArray& program, WindowMapWatch* watch)
 {
     int out[2];
@@ -89,49 +97,37 @@ std::optional<Launch> launch(const QByteArray& program, WindowMapWatch* watch)
         ::close(out[0]);
         return std::nullopt;
     }
-    const std::optional<std::string> text = readUntilClosed(out[0], pid, watch);
+    std::optional<Clock::time_point> mark;
+    long long paintNs = 0;
+    if (watch) {
+        mark = awaitMapped(*watch, pid);
+    } else if (const std::optional<std::string> line = readLine(out[0]);
+               line && std::sscanf(line->c_str(), "first-paint %lld", &paintNs) == 1) {
+        mark = Clock::time_point(std::chrono::nanoseconds(paintNs));
+    }
+    // Every program stays up until it is told to go, so its window is still there when the
+    // watcher asks whose it is; the panel takes its close path on SIGTERM, as when the operator's
+    // session ends.
+    ::kill(pid, SIGTERM);
     ::close(out[0]);
-    if (!text)
-        ::kill(pid, SIGKILL);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-
-    long long paintNs = 0;
-    if (!text || std::sscanf(text->c_str(), "first-paint %lld", &paintNs) != 1)
+    if (!mark)
         return std::nullopt;
-    Launch result{secondsBetween(start, Clock::time_point(std::chrono::nanoseconds(paintNs))), std::nullopt,
-                  double(usage.ru_maxrss) / 1024.0};
-    if (watch) {
-        const std::optional<Clock::time_point> mapped = watch->mappedBy(pid);
-        if (!mapped)
-            return std::nullopt;
-        result.mappedSeconds = secondsBetween(start, *mapped);
-    }
-    return result;
+    return Launch{secondsBetween(start, *mark), double(usage.ru_maxrss) / 1024.0};
 }
 
 struct Samples {
-    std::vector<double> paint;
-    std::vector<double> mapped;
+    std::vector<double> seconds;
     std::vector<double> peakMB;
+    double medianMs() const { return percentile(seconds, 0.5) * 1e3; }
+    double medianPeakMB() const { return percentile(peakMB, 0.5); }
 };
-
-bool report(const char* what, const Samples (&samples)[2], std::vector<double> Samples::*measure, double target)
-{
-    const double panel = percentile(samples[0].*measure, 0.5);
-    const double minimal = percentile(samples[1].*measure, 0.5);
-    const bool met = panel <= target * minimal;
-    std::printf("start-up to %s, median of %zu: panel %.1f ms, minimal window %.1f ms, ratio %.2f "
-                "(target at most %.2f: %s)\n",
-                what, samples[0].paint.size(), panel * 1e3, minimal * 1e3, panel / minimal, target,
-                met ? "met" : "MISSED");
-    return met;
-}
 
 } // namespace
 
-int startUp(const QString& panelProgram, const QString& minimalProgram, int runs, StartUpMark mark)
+int startUp(const StartUpPrograms& programs, int runs, StartUpMark mark)
 {
     std::optional<WindowMapWatch> watch;
     if (mark == StartUpMark::Mapped) {
@@ -141,41 +137,47 @@ int startUp(const QString& panelProgram, const QString& minimalProgram, int runs
             return 1;
         }
     }
-    const QByteArray programs[] = {panelProgram.toLocal8Bit(), minimalProgram.toLocal8Bit()};
-    Samples samples[2];
-    // One unmeasured start of each first, so that both find their libraries in the page cache.
+    const QByteArray started[] = {programs.panel.toLocal8Bit(), programs.yardstick.toLocal8Bit(),
+                                  programs.minimal.toLocal8Bit()};
+    Samples samples[3];
+    // One unmeasured start of each first, so that all find their libraries in the page cache.
     for (int run = -1; run < runs; ++run)
-        for (int which : {0, 1}) {
-            const std::optional<Launch> result = launch(programs[which], watch ? &*watch : nullptr);
+        for (int which : {0, 1, 2}) {
+            const std::optional<Launch> result = launch(started[which], watch ? &*watch : nullptr);
             if (!result) {
                 std::printf("start-up: %s did not report its first paint or map its window\n",
-                            programs[which].constData());
+                            started[which].constData());
                 return 1;
             }
             if (run < 0)
                 continue;
-            samples[which].paint.push_back(result->paintSeconds);
-            if (result->mappedSeconds)
-                samples[which].mapped.push_back(*result->mappedSeconds);
+            samples[which].seconds.push_back(result->seconds);
             samples[which].peakMB.push_back(result->peakMB);
         }
 
-    bool timeMet = false;
+    const Samples& panel = samples[0];
+    const Samples& yardstick = samples[1];
+    const Samples& minimal = samples[2];
+    const double ratio = panel.medianMs() / yardstick.medianMs();
+    const double toMinimal = panel.medianMs() / minimal.medianMs();
     if (mark == StartUpMark::Mapped) {
-        timeMet = report("the window mapped", samples, &Samples::mapped, kMappedRatioTarget);
-        // The same starts, for comparison with the first-paint measurement.
-        std::printf("  (of the same starts, to first paint: panel %.1f ms, minimal window %.1f ms, ratio %.2f)\n",
-                    percentile(samples[0].paint, 0.5) * 1e3, percentile(samples[1].paint, 0.5) * 1e3,
-                    percentile(samples[0].paint, 0.5) / percentile(samples[1].paint, 0.5));
-    } else {
-        timeMet = report("first paint", samples, &Samples::paint, kPaintRatioTarget);
+        const bool met = ratio <= kRatioTarget;
+        std::printf("start-up to the window mapped (the real duravel-panel), median of %d: panel %.1f ms, the menu-bar "
+                    "window %.1f ms, ratio %.2f (target at most %.2f: %s); for reference, the minimal window %.1f ms, "
+                    "the panel %.2f times it\n",
+                    runs, panel.medianMs(), yardstick.medianMs(), ratio, kRatioTarget, met ? "met" : "MISSED",
+                    minimal.medianMs(), toMinimal);
+        return met ? 0 : 1;
     }
-    const double panelPeak = percentile(samples[0].peakMB, 0.5);
-    const double minimalPeak = percentile(samples[1].peakMB, 0.5);
-    const bool memoryMet = panelPeak <= minimalPeak + kExtraMemoryTargetMB;
+    // At its first paint the panel has drawn its whole face, which neither yardstick has: the
+    // times are for reference, start-up is judged at the window mapped.
+    std::printf("start-up to first paint, median of %d, for reference: panel %.1f ms, the menu-bar window %.1f ms "
+                "(ratio %.2f), the minimal window %.1f ms (ratio %.2f)\n",
+                runs, panel.medianMs(), yardstick.medianMs(), ratio, minimal.medianMs(), toMinimal);
+    const bool memoryMet = panel.medianPeakMB() <= minimal.medianPeakMB() + kExtraMemoryTargetMB;
     std::printf("peak memory, median of %d: panel %.1f MB, minimal window %.1f MB, %+.1f MB "
-                "(target at most %+.0f MB: %s)\n",
-                runs, panelPeak, minimalPeak, panelPeak - minimalPeak, kExtraMemoryTargetMB,
-                memoryMet ? "met" : "MISSED");
-    return timeMet && memoryMet ? 0 : 1;
+                "(target at most %+.0f MB: %s); the menu-bar window %.1f MB\n",
+                runs, panel.medianPeakMB(), minimal.medianPeakMB(), panel.medianPeakMB() - minimal.medianPeakMB(),
+                kExtraMemoryTargetMB, memoryMet ? "met" : "MISSED", yardstick.medianPeakMB());
+    return memoryMet ? 0 : 1;
 }

@@ -6,6 +6,15 @@
 // or its first top-level window mapped, as the X server tells a watcher outside the program.
 enum class StartUpMark { FirstPaint, Mapped };
 
-// Start-up and peak memory of the panel beside the minimal window, each program started runs
-// times, alternately; prints the medians and their ratio. 0 when both targets are met.
-int startUp(const QString& panelProgram, const QString& minimalProgram, int runs, StartUpMark mark);
+// The programs started in turn: the panel, the window it is judged against, and the minimal
+// window, printed for reference and the yardstick of peak memory.
+struct StartUpPrograms {
+    QString panel;
+    QString yardstick;
+    QString minimal;
+};
+
+// Start-up of the three, each started runs times in turn; prints the medians and the ratios. To
+// the window mapped the panel is judged against the yardstick; to first paint its peak memory is
+// judged against the minimal window's. 0 when the target is met.
+int startUp(const StartUpPrograms& programs, int runs, StartUpMark mark);

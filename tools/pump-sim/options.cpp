@@ -21,7 +21,8 @@ const char* const kUsage =
     "  --hangup-after S   after S seconds the line disappears and the program ends\n"
     "  --seed N           seed for noise, drops and split points (repeatable runs)\n"
     "  --log FILE         log received frames, replies written and the final count\n"
-    "  --flood N          N more pressure replies after the first poll's own (N up to 100000)\n"
+    "  --flood N          N more pressure replies after the first poll's own, each a tenth\n"
+    "                     above the one before and 00.0 after 01.5 (N up to 1000000)\n"
     "  --help             this text\n"
     "  --version          the version\n";
 
@@ -120,7 +121,7 @@ Options parseOptions(int argc, char* argv[])
                 throw OptionError("--log: empty path");
             options.log = value;
             break;
-        case kFlood: options.flood = inRange(name, value, 0L, 100'000L); break;
+        case kFlood: options.flood = inRange(name, value, 0L, 1'000'000L); break;
         case kHelp: options.help = true; break;
         case kVersion: options.version = true; break;
         }

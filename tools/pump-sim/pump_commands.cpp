@@ -8,6 +8,9 @@ namespace {
 
 constexpr long kMaxFlowTenths = 500;    // 50 ml/min
 constexpr long kMaxPressureTenths = 20; // 2 MPa
+// A flood's pressures stay below 1.8 MPa, where a panel's high-pressure alarm stands at this
+// pump's limit, so that a flood measures the replies rather than alarms.
+constexpr long kFloodTopTenths = 15;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -46,8 +49,16 @@ std::vector<std::string> PumpCommands::obey(std::string_view frame)
     case 'R': m_model.run(); return {};
     case 'S': m_model.stop(); return {};
     case 'F': {
-        const long pressure = std::lround(m_model.readPressure() * 10.0);
-        std::vector<std::string> replies(1 + m_flood, reply('N', pressure));
+        // A flood's pressures climb a tenth at a time and start again at 0 after 1.5 MPa, so
+        // that a reply lost or taken twice shows in the values as well as in the count.
+        long pressure = std::lround(m_model.readPressure() * 10.0);
+        std::vector<std::string> replies;
+        replies.reserve(std::size_t(1 + m_flood));
+        replies.push_back(reply('N', pressure));
+        for (long i = 0; i < m_flood; ++i) {
+            pressure = pressure >= kFloodTopTenths ? 0 : pressure + 1;
+            replies.push_back(reply('N', pressure));
+        }
         m_flood = 0;
         return replies;
     }
