@@ -17,7 +17,9 @@ namespace {
 // The certificate chooser as the window hands it over, answered from the script.
 NetworkDialog::ChooseFile chooserOf(FakeDialogs& dialogs)
 {
-    return [&dialogs](const QString& current) { return dialogs.openFileName(QString(), current, QString()); };
+    return [&dialogs](const QString& title, const QString& current, const QString& filter) {
+        return dialogs.openFileName(title, current, filter);
+    };
 }
 
 } // namespace

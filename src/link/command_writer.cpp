@@ -4,8 +4,8 @@
 #include "link/event_router.h"
 #include "link/stop_keeper.h"
 
-CommandWriter::CommandWriter(EventRouter& link, StopKeeper& stops, pump::Origin origin)
-    : m_link(link)
+CommandWriter::CommandWriter(EventRouter& router, StopKeeper& stops, pump::Origin origin)
+    : m_router(router)
     , m_stops(stops)
     , m_origin(origin)
 {
@@ -15,7 +15,7 @@ CommandSink::Outcome CommandWriter::put(const QByteArray& frame)
 {
     if (frame == frames::kStop)
         return m_stops.stop(m_origin);
-    switch (m_link.write(frame, m_origin)) {
+    switch (m_router.write(frame, m_origin)) {
     case pump::WriteResult::Written: return Outcome::Written;
     case pump::WriteResult::Queued: return Outcome::Queued;
     case pump::WriteResult::NotOpen:

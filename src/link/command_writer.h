@@ -11,11 +11,11 @@ class StopKeeper;
 // write means to the operator is the panel's to tell: the link reports it.
 class CommandWriter final : public CommandSink {
 public:
-    CommandWriter(EventRouter& link, StopKeeper& stops, pump::Origin origin);
+    CommandWriter(EventRouter& router, StopKeeper& stops, pump::Origin origin);
     Outcome put(const QByteArray& frame) override;
 
 private:
-    EventRouter& m_link;
+    EventRouter& m_router;
     StopKeeper& m_stops;
     pump::Origin m_origin;
 };

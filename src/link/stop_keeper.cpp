@@ -5,9 +5,9 @@
 
 #include <QDateTime>
 
-StopKeeper::StopKeeper(EventRouter& link, QObject* parent)
+StopKeeper::StopKeeper(EventRouter& router, QObject* parent)
     : QObject(parent)
-    , m_link(link)
+    , m_router(router)
 {
 }
 
@@ -19,7 +19,7 @@ CommandSink::Outcome StopKeeper::stop(pump::Origin origin)
         emit keptWhileLost(origin);
         return CommandSink::Outcome::Kept;
     }
-    const pump::WriteResult result = m_link.write(frames::kStop, origin);
+    const pump::WriteResult result = m_router.write(frames::kStop, origin);
     if (result == pump::WriteResult::Queued) {
         ++m_queued;
         return CommandSink::Outcome::Queued;
@@ -68,7 +68,7 @@ void StopKeeper::writeKept()
     if (!m_kept)
         return;
     const pump::Origin origin = *m_kept;
-    switch (m_link.write(frames::kStop, origin)) {
+    switch (m_router.write(frames::kStop, origin)) {
     case pump::WriteResult::Written:
         m_kept.reset();
         emit pendingChanged(false, QDateTime::currentMSecsSinceEpoch());

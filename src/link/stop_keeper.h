@@ -18,7 +18,7 @@ class EventRouter;
 class StopKeeper : public QObject {
     Q_OBJECT
 public:
-    explicit StopKeeper(EventRouter& link, QObject* parent = nullptr);
+    explicit StopKeeper(EventRouter& router, QObject* parent = nullptr);
 
     CommandSink::Outcome stop(pump::Origin origin);
     // The line's state. A kept stop is written when the line answers again, queued behind the
@@ -43,7 +43,7 @@ private:
     void keep(pump::Origin origin, qint64 atMs);
     void writeKept();
 
-    EventRouter& m_link;
+    EventRouter& m_router;
     Line m_line = Line::NeverOpened;
     std::optional<pump::Origin> m_kept;
     int m_queued = 0; // stops queued and not yet written or refused

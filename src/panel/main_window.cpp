@@ -238,7 +238,11 @@ void MainWindow::wireAlarms()
 void MainWindow::wireRemote()
 {
     m_remote = new RemoteSession({*m_alarms, *m_programRunner, m_record->log(), *m_statusSource, *m_remoteCommands},
-                                 *m_settings, *statusBar(), m_dialogs, this);
+                                 *m_settings, *statusBar(),
+                                 [this](const QString& title, const QString& path, const QString& filter) {
+                                     return m_dialogs.openFileName(title, path, filter);
+                                 },
+                                 this);
     connect(m_remote, &RemoteSession::started, this, &MainWindow::remoteStarted);
     connect(m_remote, &RemoteSession::badSetting, m_messages, &OperatorMessages::badNetworkSetting);
     connect(m_remote, &RemoteSession::badEntry, m_messages, &OperatorMessages::badNetworkEntry);

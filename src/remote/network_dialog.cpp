@@ -97,6 +97,7 @@ void NetworkDialog::accept()
 
 void NetworkDialog::chooseCaFile()
 {
-    if (const std::optional<QString> path = m_chooseFile(m_caFile->text()))
+    if (const std::optional<QString> path = m_chooseFile(QStringLiteral("CA 证书"), m_caFile->text(),
+                                                         QStringLiteral("证书 (*.pem *.crt);;所有文件 (*)")))
         m_caFile->setText(*path);
 }

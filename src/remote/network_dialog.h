@@ -15,8 +15,10 @@ class QLineEdit;
 class NetworkDialog : public QDialog {
     Q_OBJECT
 public:
-    // The file chooser for the certificate authorities, from the one shown before; none when cancelled.
-    using ChooseFile = std::function<std::optional<QString>(const QString& current)>;
+    // The window's modal file chooser (title, the path to start at, the filter), for the
+    // certificate authorities' file; none when cancelled.
+    using ChooseFile = std::function<std::optional<QString>(const QString& title, const QString& current,
+                                                            const QString& filter)>;
 
     // overridden: the command line chose for this run; OK puts these settings in its place.
     NetworkDialog(const MqttSettings& stored, bool overridden, ChooseFile chooseFile, QWidget* parent = nullptr);

@@ -2,7 +2,6 @@
 
 #include "alarms/pump_alarms.h"
 #include "journal/run_log.h"
-#include "platform/dialogs.h"
 #include "platform/settings_file.h"
 #include "program/program_runner.h"
 #include "remote/mqtt_bridge.h"
@@ -17,13 +16,15 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QStatusBar>
+#include <utility>
 
-RemoteSession::RemoteSession(Panel panel, SettingsFile& settings, QStatusBar& bar, Dialogs& dialogs, QWidget* window)
+RemoteSession::RemoteSession(Panel panel, SettingsFile& settings, QStatusBar& bar,
+                             NetworkDialog::ChooseFile chooseFile, QWidget* window)
     : QObject(window)
     , m_panel(panel)
     , m_settings(settings)
     , m_bar(bar)
-    , m_dialogs(dialogs)
+    , m_chooseFile(std::move(chooseFile))
     , m_window(window)
 {
 }
@@ -112,10 +113,7 @@ void RemoteSession::connectBridge(MqttTransport& transport, const QString& name,
 void RemoteSession::editNetwork()
 {
     // Window-modal but not waiting here: the line, its alarms and the broker go on meanwhile.
-    const auto chooseFile = [dialogs = &m_dialogs](const QString& current) {
-        return dialogs->openFileName(QStringLiteral("CA 证书"), current, QStringLiteral("证书 (*.pem *.crt);;所有文件 (*)"));
-    };
-    auto* dialog = new NetworkDialog(mqttsettings::load(m_settings).settings, m_overrides.any(), chooseFile, m_window);
+    auto* dialog = new NetworkDialog(mqttsettings::load(m_settings).settings, m_overrides.any(), m_chooseFile, m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &NetworkDialog::refused, this, &RemoteSession::badEntry);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {

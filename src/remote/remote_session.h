@@ -1,11 +1,11 @@
 #pragma once
 
 #include "remote/mqtt_settings.h"
+#include "remote/network_dialog.h"
 
 #include <QObject>
 #include <QString>
 
-class Dialogs;
 class MqttBridge;
 class MqttClient;
 class MqttStatusField;
@@ -35,7 +35,9 @@ public:
         RemoteCommands& commands;
     };
 
-    RemoteSession(Panel panel, SettingsFile& settings, QStatusBar& bar, Dialogs& dialogs, QWidget* window);
+    // chooseFile: the window's file chooser, for the network dialog's CA certificate.
+    RemoteSession(Panel panel, SettingsFile& settings, QStatusBar& bar, NetworkDialog::ChooseFile chooseFile,
+                  QWidget* window);
     ~RemoteSession() override;
 
     // Reads [mqtt], lays the overrides over it and connects when a URL is configured. A bad
@@ -67,7 +69,7 @@ private:
     Panel m_panel;
     SettingsFile& m_settings;
     QStatusBar& m_bar;
-    Dialogs& m_dialogs;
+    NetworkDialog::ChooseFile m_chooseFile;
     QWidget* m_window;
     // This run's command-line choices, until the network dialog replaces them.
     MqttOverrides m_overrides;

@@ -46,20 +46,23 @@ void StatusSource::replyApplied(const pump::Reply& reply)
 {
     if (reply.code == frames::Code::CurrentPressure && reply.value)
         m_pressure = reply.value;
-    if (m_changed)
-        m_changed();
+    changed();
 }
 
 void StatusSource::lineChanged(const pump::LineEvent& event)
 {
     m_device = event.device;
     m_line = lineName(event.state);
-    if (m_changed)
-        m_changed();
+    changed();
 }
 
 // The run or stop frame changes what the status says of the pump (through the run state).
 void StatusSource::frameWritten(const pump::Written&)
+{
+    changed();
+}
+
+void StatusSource::changed() const
 {
     if (m_changed)
         m_changed();

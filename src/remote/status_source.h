@@ -26,6 +26,8 @@ public:
     RemoteStatus status() const;
 
 private:
+    void changed() const;
+
     QString m_version;
     PumpAlarms& m_alarms;
     const ProgramRunner& m_programs;
