@@ -20,11 +20,20 @@ void WindowRig::recordReplies()
 
 bool WindowRig::connect(const QStringList& simArgs, const QString& answer)
 {
-    const QString device = sim.start(simArgs + QStringList{QStringLiteral("--log"), log});
+    QStringList args = simArgs + QStringList{QStringLiteral("--log"), log};
+    QString port = answer;
+    // A pseudo-terminal's number is soon another's once its pump hangs up, perhaps another test's
+    // running beside this one: a line that is to be lost is opened by a link of the rig's own, so
+    // that the panel, reopening it, never takes a pump that is not this test's.
+    if (port.isEmpty() && simArgs.contains(QStringLiteral("--hangup-after")) && !simArgs.contains(QStringLiteral("--link"))) {
+        port = dir.filePath(QStringLiteral("line"));
+        args << QStringLiteral("--link") << port;
+    }
+    const QString device = sim.start(args);
     if (device.isEmpty())
         return false;
     window.show();
-    dialogs.answer(answer.isEmpty() ? device : answer);
+    dialogs.answer(port.isEmpty() ? device : port);
     choose("Communication");
     return line().isOpen();
 }
