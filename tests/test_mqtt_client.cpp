@@ -219,7 +219,7 @@ void TestMqttClient::finishPublishesTheLastWordAndLeaves()
 
 void TestMqttClient::showsARefusalAndTriesAgain_data()
 {
-    QTest::addColumn<QString>("broker");    // real, closed (nothing listening), nowhere, mqtt3
+    QTest::addColumn<QString>("broker");    // real, closed (nothing listening), nowhere, mqtt3, silent
     QTest::addColumn<QByteArray>("password"); // null: none in the environment, and no keyring
     QTest::addColumn<QString>("reason");
 
@@ -228,6 +228,7 @@ void TestMqttClient::showsARefusalAndTriesAgain_data()
     QTest::newRow("nothing listening") << "closed" << QByteArray("secret") << "代理拒绝连接";
     QTest::newRow("no such host") << "nowhere" << QByteArray("secret") << "找不到代理主机";
     QTest::newRow("a broker of MQTT 3.1.1 only") << "mqtt3" << QByteArray("secret") << "代理不支持 MQTT 5";
+    QTest::newRow("a broker that never answers") << "silent" << QByteArray("secret") << "连接超时";
 }
 
 void TestMqttClient::showsARefusalAndTriesAgain()
@@ -242,13 +243,15 @@ void TestMqttClient::showsARefusalAndTriesAgain()
 
     // A broker that knows only MQTT 3.1.1 answers an MQTT 5 CONNECT with its own CONNACK:
     // "unacceptable protocol version".
-    QTcpServer mqtt3;
-    QVERIFY(mqtt3.listen(QHostAddress::LocalHost));
-    connect(&mqtt3, &QTcpServer::newConnection, this, [&mqtt3] {
-        QTcpSocket* socket = mqtt3.nextPendingConnection();
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+    // A silent one takes the connection and says nothing.
+    QTcpServer fake;
+    QVERIFY(fake.listen(QHostAddress::LocalHost));
+    connect(&fake, &QTcpServer::newConnection, this, [&fake, silent = broker == u"silent"] {
+        QTcpSocket* socket = fake.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, silent] {
             socket->readAll();
-            socket->write(QByteArray("\x20\x02\x00\x01", 4));
+            if (!silent)
+                socket->write(QByteArray("\x20\x02\x00\x01", 4));
         });
     });
     MqttClientConfig config = configOf(*m_broker, QStringLiteral("r"));
@@ -258,20 +261,25 @@ void TestMqttClient::showsARefusalAndTriesAgain()
         config.broker.port = probe.serverPort(); // free again once the probe goes
     } else if (broker == u"nowhere") {
         config.broker.host = QStringLiteral("broker.invalid");
-    } else if (broker == u"mqtt3") {
-        config.broker.port = mqtt3.serverPort();
+    } else if (broker == u"mqtt3" || broker == u"silent") {
+        config.broker.port = fake.serverPort();
     }
     MqttClient panel(config);
     MqttStatusField field(panel, true);
     QSignalSpy connecting(&panel, &MqttTransport::connecting);
     QSignalSpy disconnected(&panel, &MqttTransport::disconnected);
+    // What the field shows as each failure is told, before the next attempt replaces it.
+    QStringList shown;
+    connect(&panel, &MqttTransport::disconnected, this, [&] { shown << field.text(); });
     panel.start();
-    QTRY_VERIFY_WITH_TIMEOUT(disconnected.count() >= 3, kWaitMs);
+    // The silent broker is given up on after 15 s, and once is enough to tell.
+    const int failures = broker == u"silent" ? 1 : 3;
+    QTRY_VERIFY_WITH_TIMEOUT(disconnected.count() >= failures, failures == 1 ? 20'000 : kWaitMs);
     QCOMPARE(disconnected.constLast().constFirst().toString(), reason);
-    QVERIFY(connecting.count() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(connecting.count() >= failures + 1, kWaitMs);
     QVERIFY(!panel.isConnected());
     // Remote control is not told while the broker cannot reach the panel.
-    QTRY_COMPARE_WITH_TIMEOUT(field.text(), QStringLiteral("MQTT 未连接：%1").arg(reason), kWaitMs);
+    QCOMPARE(shown.constLast(), QStringLiteral("MQTT 未连接：%1").arg(reason));
 }
 
 void TestMqttClient::reconnectsWhenTheBrokerReturnsAndStaysResponsive()
