@@ -124,13 +124,13 @@ void BM_ReplyPath(benchmark::State& state)
 // all, as while the broker is down.
 class NullTransport final : public MqttTransport {
 public:
-    bool publish(const QString&, const QByteArray& payload, int, bool) override
+    bool publish(const QString&, const QByteArray& payload, int, bool, const QByteArray& = {}) override
     {
         benchmark::DoNotOptimize(payload.data());
         return up;
     }
     bool isConnected() const override { return up; }
-    void finish(const QString&, const QByteArray&, int) override {}
+    void finish(const QList<MqttLastWord>&, int) override {}
     bool up = false;
 };
 

@@ -185,7 +185,12 @@ void E2eRemote::eventsAreTheJournalsLinesInOrder()
         rig.window.close();
         for (const QJsonObject& event : objects(transport.payloads(QStringLiteral("duravel/lab-3/events"))))
             events << eventLine(event);
-        QCOMPARE(transport.finished.size(), 1);
+        // Closed, the panel leaves its last state marked as a quit's, then goes offline.
+        QCOMPARE(transport.finished.size(), 2);
+        const QJsonObject last = QJsonDocument::fromJson(transport.finished[0].payload).object();
+        QCOMPARE(last.value("quit"), QJsonValue(true));
+        QCOMPARE(last.value("set_flow_ml_min"), QJsonValue(7));
+        QCOMPARE(transport.finished[1].topic, QStringLiteral("duravel/lab-3/online"));
     }
     // Every event is the journal's line; the journal may go on after the panel went offline.
     const QByteArrayList lines = journalLines(m_home->data());

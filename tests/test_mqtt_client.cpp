@@ -1,6 +1,7 @@
 #include "support/mosquitto_broker.h"
 
 #include "support/fake_dialogs.h"
+#include "support/mqtt5_publish.h"
 #include "support/test_certificates.h"
 #include "support/test_home.h"
 
@@ -18,6 +19,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 #include <memory>
 
@@ -25,11 +28,7 @@ namespace {
 
 constexpr int kWaitMs = 10'000;
 
-struct Heard {
-    QString topic;
-    QByteArray payload;
-    bool retained;
-};
+using Heard = MqttMessage;
 
 // A client of the test broker as "panel", with its password in the environment.
 MqttClientConfig configOf(const MosquittoBroker& broker, const QString& name)
@@ -56,9 +55,7 @@ struct Ear {
     explicit Ear(MqttClient& client)
     {
         QObject::connect(&client, &MqttTransport::messageReceived, &client,
-                         [this](const QString& topic, const QByteArray& payload, bool retained) {
-                             heard.append({topic, payload, retained});
-                         });
+                         [this](const MqttMessage& message) { heard.append(message); });
     }
     bool has(const QString& topic, const QByteArray& payload, bool retained) const
     {
@@ -84,6 +81,7 @@ private slots:
     void initTestCase();
     void init();
     void carriesMessagesBothWays();
+    void keepsTheRetainFlagAndTheResponseTopic();
     void leavesTheWillWhenGoneWithoutAWord();
     void finishPublishesTheLastWordAndLeaves();
     void showsARefusalAndTriesAgain_data();
@@ -130,6 +128,49 @@ void TestMqttClient::carriesMessagesBothWays()
     QTRY_VERIFY_WITH_TIMEOUT(scriptEar.has(QStringLiteral("duravel/a/reply"), "{\"id\":\"1\",\"ok\":true}", false), kWaitMs);
 }
 
+void TestMqttClient::keepsTheRetainFlagAndTheResponseTopic()
+{
+    const QString command = paneltopics::command(QStringLiteral("m"));
+    const auto publish = [&](const Mqtt5Message& message) {
+        return publishMqtt5(m_broker->port(), QStringLiteral("script"), MosquittoBroker::kPanelPassword, message);
+    };
+    // Left on the broker before the panel comes: never sent to it.
+    QCOMPARE(publish({command, "left", true, {}, {}}), QString());
+    MqttClientConfig config = configOf(*m_broker, QStringLiteral("m"));
+    config.subscriptions = {command};
+    config.retainedOnSubscribing = false;
+    MqttClient panel(config);
+    Ear panelEar(panel);
+    auto script = clientOf(*m_broker, QStringLiteral("script"), {QStringLiteral("duravel/m/reply/#")});
+    Ear scriptEar(*script);
+    QVERIFY(connectAndWait(panel));
+    QVERIFY(connectAndWait(*script));
+
+    // Published retained while the panel listens: still flagged so, with what the sender asked.
+    QCOMPARE(publish({command, "live", true, QStringLiteral("duravel/m/reply/s1"), QByteArray("c\0-1", 4)}), QString());
+    QCOMPARE(publish({command, "plain", false, {}, {}}), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(panelEar.heard.size(), 2, kWaitMs);
+    QCOMPARE(panelEar.heard[0].payload, QByteArray("live"));
+    QVERIFY(panelEar.heard[0].retained);
+    QCOMPARE(panelEar.heard[0].responseTopic, QStringLiteral("duravel/m/reply/s1"));
+    QCOMPARE(panelEar.heard[0].correlation, QByteArray("c\0-1", 4));
+    QCOMPARE(panelEar.heard[1].payload, QByteArray("plain"));
+    QVERIFY(!panelEar.heard[1].retained);
+    QVERIFY(panelEar.heard[1].responseTopic.isEmpty());
+
+    // The answer carries the Correlation Data back, also after waiting in the outbox.
+    QVERIFY(panel.publish(QStringLiteral("duravel/m/reply/s1"), "answer", 1, false, QByteArray("c\0-1", 4)));
+    QTRY_COMPARE_WITH_TIMEOUT(scriptEar.heard.size(), 1, kWaitMs);
+    QCOMPARE(scriptEar.heard[0].correlation, QByteArray("c\0-1", 4));
+    // A topic the library would refuse is refused at once rather than blocking what follows.
+    QVERIFY(!panel.publish(QStringLiteral("duravel/m/reply/#"), "wild", 1, false));
+    QVERIFY(panel.publish(QStringLiteral("duravel/m/reply/s1"), "after", 1, false));
+    QTRY_COMPARE_WITH_TIMEOUT(scriptEar.heard.size(), 2, kWaitMs);
+    QVERIFY(scriptEar.heard[1].correlation.isEmpty());
+    QTest::qWait(200);
+    QCOMPARE(panelEar.heard.size(), 2);
+}
+
 void TestMqttClient::leavesTheWillWhenGoneWithoutAWord()
 {
     const QString status = paneltopics::status(QStringLiteral("w"));
@@ -143,7 +184,8 @@ void TestMqttClient::leavesTheWillWhenGoneWithoutAWord()
     QVERIFY(connectAndWait(*late));
     QTRY_VERIFY_WITH_TIMEOUT(lateEar.has(status, "{\"online\":true}", true), kWaitMs);
     panel.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(lateEar.has(status, paneltopics::offline(), false), kWaitMs);
+    // Retain As Published: flagged retained even as it is forwarded live.
+    QTRY_VERIFY_WITH_TIMEOUT(lateEar.has(status, paneltopics::offline(), true), kWaitMs);
 
     // And the will stays, retained, for whoever comes later still.
     auto later = clientOf(*m_broker, QStringLiteral("later"), {status});
@@ -155,17 +197,20 @@ void TestMqttClient::leavesTheWillWhenGoneWithoutAWord()
 void TestMqttClient::finishPublishesTheLastWordAndLeaves()
 {
     const QString status = paneltopics::status(QStringLiteral("f"));
-    auto panel = clientOf(*m_broker, QStringLiteral("f"), {}, status);
+    const QString online = paneltopics::online(QStringLiteral("f"));
+    auto panel = clientOf(*m_broker, QStringLiteral("f"), {}, online);
     QVERIFY(connectAndWait(*panel));
     QSignalSpy disconnected(panel.get(), &MqttTransport::disconnected);
-    panel->finish(status, "{\"online\":false,\"by\":\"quit\"}", 2000);
+    panel->finish({{status, "{\"quit\":true}"}, {online, "{\"online\":false,\"by\":\"quit\"}"}}, 2000);
     QVERIFY(!panel->isConnected());
     QVERIFY(!panel->publish(status, "after", 1, true));
 
-    auto late = clientOf(*m_broker, QStringLiteral("late"), {status});
+    // Both retained, and the will not published over the last one.
+    auto late = clientOf(*m_broker, QStringLiteral("late"), {status, online});
     Ear lateEar(*late);
     QVERIFY(connectAndWait(*late));
-    QTRY_VERIFY_WITH_TIMEOUT(lateEar.has(status, "{\"online\":false,\"by\":\"quit\"}", true), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(lateEar.has(status, "{\"quit\":true}", true), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(lateEar.has(online, "{\"online\":false,\"by\":\"quit\"}", true), kWaitMs);
     // Nor is it tried again once finished.
     QTest::qWait(200);
     QVERIFY(!panel->isConnected());
@@ -174,35 +219,67 @@ void TestMqttClient::finishPublishesTheLastWordAndLeaves()
 
 void TestMqttClient::showsARefusalAndTriesAgain_data()
 {
+    QTest::addColumn<QString>("broker");    // real, closed (nothing listening), nowhere, mqtt3, silent
     QTest::addColumn<QByteArray>("password"); // null: none in the environment, and no keyring
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("wrong password") << QByteArray("wrong");
-    QTest::newRow("no password anywhere") << QByteArray();
+    QTest::newRow("wrong password") << "real" << QByteArray("wrong") << "用户名或密码错误";
+    QTest::newRow("no password anywhere") << "real" << QByteArray() << "用户名或密码错误";
+    QTest::newRow("nothing listening") << "closed" << QByteArray("secret") << "代理拒绝连接";
+    QTest::newRow("no such host") << "nowhere" << QByteArray("secret") << "找不到代理主机";
+    QTest::newRow("a broker of MQTT 3.1.1 only") << "mqtt3" << QByteArray("secret") << "代理不支持 MQTT 5";
+    QTest::newRow("a broker that never answers") << "silent" << QByteArray("secret") << "连接超时";
 }
 
 void TestMqttClient::showsARefusalAndTriesAgain()
 {
+    QFETCH(QString, broker);
     QFETCH(QByteArray, password);
+    QFETCH(QString, reason);
     if (password.isNull())
         qunsetenv("DURAVEL_MQTT_PASSWORD");
     else
         qputenv("DURAVEL_MQTT_PASSWORD", password);
 
-    auto panel = clientOf(*m_broker, QStringLiteral("r"));
-    MqttStatusField field(*panel, true);
-    QSignalSpy connecting(panel.get(), &MqttTransport::connecting);
-    QSignalSpy disconnected(panel.get(), &MqttTransport::disconnected);
-    panel->start();
-    QTRY_VERIFY_WITH_TIMEOUT(disconnected.count() >= 3, kWaitMs);
-    const QString reason = disconnected.constLast().constFirst().toString();
-    QVERIFY2(reason.contains(QLatin1String("not authorised"), Qt::CaseInsensitive) ||
-                 reason.contains(QLatin1String("password"), Qt::CaseInsensitive),
-             qPrintable(reason));
-    if (!password.isNull())
-        QVERIFY(!reason.contains(QString::fromLatin1(password)));
-    QVERIFY(connecting.count() >= 3);
-    QVERIFY(!panel->isConnected());
-    QTRY_COMPARE_WITH_TIMEOUT(field.text(), QStringLiteral("MQTT 未连接：%1 远程").arg(reason), kWaitMs);
+    // A broker that knows only MQTT 3.1.1 answers an MQTT 5 CONNECT with its own CONNACK:
+    // "unacceptable protocol version".
+    // A silent one takes the connection and says nothing.
+    QTcpServer fake;
+    QVERIFY(fake.listen(QHostAddress::LocalHost));
+    connect(&fake, &QTcpServer::newConnection, this, [&fake, silent = broker == u"silent"] {
+        QTcpSocket* socket = fake.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, silent] {
+            socket->readAll();
+            if (!silent)
+                socket->write(QByteArray("\x20\x02\x00\x01", 4));
+        });
+    });
+    MqttClientConfig config = configOf(*m_broker, QStringLiteral("r"));
+    if (broker == u"closed") {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        config.broker.port = probe.serverPort(); // free again once the probe goes
+    } else if (broker == u"nowhere") {
+        config.broker.host = QStringLiteral("broker.invalid");
+    } else if (broker == u"mqtt3" || broker == u"silent") {
+        config.broker.port = fake.serverPort();
+    }
+    MqttClient panel(config);
+    MqttStatusField field(panel, true);
+    QSignalSpy connecting(&panel, &MqttTransport::connecting);
+    QSignalSpy disconnected(&panel, &MqttTransport::disconnected);
+    // What the field shows as each failure is told, before the next attempt replaces it.
+    QStringList shown;
+    connect(&panel, &MqttTransport::disconnected, this, [&] { shown << field.text(); });
+    panel.start();
+    // The silent broker is given up on after 15 s, and once is enough to tell.
+    const int failures = broker == u"silent" ? 1 : 3;
+    QTRY_VERIFY_WITH_TIMEOUT(disconnected.count() >= failures, failures == 1 ? 20'000 : kWaitMs);
+    QCOMPARE(disconnected.constLast().constFirst().toString(), reason);
+    QTRY_VERIFY_WITH_TIMEOUT(connecting.count() >= failures + 1, kWaitMs);
+    QVERIFY(!panel.isConnected());
+    // Remote control is not told while the broker cannot reach the panel.
+    QCOMPARE(shown.constLast(), QStringLiteral("MQTT 未连接：%1").arg(reason));
 }
 
 void TestMqttClient::reconnectsWhenTheBrokerReturnsAndStaysResponsive()
@@ -331,7 +408,7 @@ void TestMqttClient::outboxHandsTheLibraryAFewAtATimeInOrder()
     QByteArrayList handed;
     int lastMid = 0;
     bool takes = true;
-    const MqttOutbox::Hand hand = [&](const QString&, const QByteArray& payload) -> std::optional<int> {
+    const MqttOutbox::Hand hand = [&](const QString&, const QByteArray& payload, const QByteArray&) -> std::optional<int> {
         if (!takes)
             return std::nullopt;
         handed << payload;
@@ -421,7 +498,7 @@ void TestMqttClient::tlsTrustsOnlyTheBrokersNameAndAuthority()
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(disconnected.count() >= 2, kWaitMs);
-    QCOMPARE(disconnected.constLast().constFirst().toString(), QStringLiteral("代理服务器的证书未通过验证：%1").arg(refusal));
+    QCOMPARE(disconnected.constLast().constFirst().toString(), QStringLiteral("证书校验失败：%1").arg(refusal));
     QVERIFY(connecting.count() >= 2);
     QCOMPARE(connected.count(), 0);
     QVERIFY(!panel->isConnected());

@@ -146,6 +146,8 @@ private slots:
     void bridgeEventsWaitForTheBrokerAndGoInOrder();
     void bridgeAnswersCommandsAndJournalsBeforeCarryingOut();
     void bridgeRefusesWithoutControlRetainedAndFloods();
+    void bridgeAnswersOnAResponseTopicOfItsOwnOnly_data();
+    void bridgeAnswersOnAResponseTopicOfItsOwnOnly();
     void bridgeHandlesAFloodInTurnsAndAnswersTheOverflowUnread();
     void refusalsJournaledAtMostOneLineASecond();
     void bridgeGoesOfflineOnceAtFinish();
@@ -166,13 +168,17 @@ void TestRemote::statusDocumentHasEveryFieldWithNumbersOrNull()
     status.eventsDropped = 7;
     status.atMs = kAt;
     status.utcOffsetSeconds = 8 * 3600;
-    const QJsonObject expected = object(R"({"online":true,"version":"2.1.0","device":"/dev/ttyUSB0","line":"ok",
+    const QJsonObject expected = object(R"({"version":"2.1.0","device":"/dev/ttyUSB0","line":"ok",
         "pressure_MPa":1.5,"set_flow_ml_min":12.5,"set_pressure_MPa":null,"setpoints_confirmed":true,"pump":"run",
         "program":{"step":2,"steps":5,"state":"held"},
         "alarms":[{"kind":"high","message":"压力过高","active":true,"acknowledged":false}],
         "events_dropped":7,"time":"2026-12-12T22:05:01.123+08:00"})");
     QVERIFY(!expected.isEmpty());
     QCOMPARE(object(remote::statusJson(status)), expected);
+    // The last status of a panel that ended on purpose says so.
+    QJsonObject quit = expected;
+    quit.insert(QStringLiteral("quit"), true);
+    QCOMPARE(object(remote::statusJson(status, true)), quit);
 
     // Before anything is known: nulls, no program, no alarms.
     const QJsonObject empty = object(remote::statusJson(RemoteStatus{}));
@@ -182,6 +188,7 @@ void TestRemote::statusDocumentHasEveryFieldWithNumbersOrNull()
     QCOMPARE(empty.value("program"), QJsonValue(QJsonValue::Null));
     QCOMPARE(empty.value("pump"), QJsonValue("unknown"));
     QCOMPARE(empty.value("alarms"), QJsonValue(QJsonArray()));
+    QCOMPARE(object(paneltopics::online()), object(R"({"online":true})"));
     QCOMPARE(object(paneltopics::offline()), object(R"({"online":false})"));
 }
 
@@ -244,7 +251,10 @@ void TestRemote::commandsCheckedBeforeAnythingIsDone_data()
     QTest::newRow("flow at its limit") << QByteArray(R"({"command":"set_flow","value":50})") << "ok";
     QTest::newRow("pressure 0, pump 99") << QByteArray(R"({"command":"set_pressure","value":0,"pump":99})") << "ok";
     QTest::newRow("malformed JSON") << QByteArray(R"({"command":"run")") << "命令不是有效的 JSON";
-    QTest::newRow("not an object") << QByteArray(R"(["run"])") << "命令应为 JSON 对象";
+    QTest::newRow("an array") << QByteArray(R"(["run"])") << "命令应为 JSON 对象";
+    QTest::newRow("a string") << QByteArray(R"("hello")") << "命令应为 JSON 对象";
+    QTest::newRow("a number") << QByteArray("42") << "命令应为 JSON 对象";
+    QTest::newRow("an object and more") << QByteArray(R"({"command":"run"} 42)") << "命令不是有效的 JSON";
     QTest::newRow("over 64 KiB") << QByteArray(R"({"command":"run","id":")") + QByteArray(64 * 1024, 'x') + "\"}"
                                  << "命令过长：超过 64 KiB";
     QTest::newRow("no command") << QByteArray(R"({"id":"a"})") << "缺少命令名（command）";
@@ -286,21 +296,21 @@ void TestRemote::commandsCheckedBeforeAnythingIsDone_data()
     QTest::newRow("program without steps") << QByteArray(R"({"command":"program_start"})") << "程序中没有步骤";
     QTest::newRow("step 2 flow too high")
         << QByteArray(R"({"command":"program_start","steps":[[10,5,null,"step"],[5,60,null,"step"]]})")
-        << "程序文件第 3 行：流量应在 0 到 50 ml/min 之间";
+        << "第 2 步：流量应在 0 到 50 ml/min 之间";
     QTest::newRow("step 1 minutes as text")
         << QByteArray(R"({"command":"program_start","steps":[["10",5,null,"step"]]})")
-        << "程序文件第 2 行：时长不是数字：\"10\"";
+        << "第 1 步：时长不是数字：\"10\"";
     QTest::newRow("step 2 under a second")
         << QByteArray(R"({"command":"program_start","steps":[[1,5,null,"step"],[1e-9,5,null,"step"]]})")
-        << "程序文件第 3 行：时长至少 1 秒";
+        << "第 2 步：时长至少 1 秒";
     QTest::newRow("step 1 minutes missing") << QByteArray(R"({"command":"program_start","steps":[[null,5,null,"step"]]})")
-                                            << "程序文件第 2 行：缺少时长";
+                                            << "第 1 步：缺少时长";
     QTest::newRow("step 1 mode") << QByteArray(R"({"command":"program_start","steps":[[1,5,null,true]]})")
-                                 << "程序文件第 2 行：方式应为 step 或 ramp：true";
+                                 << "第 1 步：方式应为 step 或 ramp：true";
     QTest::newRow("step 1 three fields") << QByteArray(R"({"command":"program_start","steps":[[1,5,"step"]]})")
-                                         << "程序文件第 2 行：应有 4 个字段，此行有 3 个";
+                                         << "第 1 步：应有 4 个字段，此行有 3 个";
     QTest::newRow("step not an array") << QByteArray(R"({"command":"program_start","steps":[{"minutes":1}]})")
-                                       << "程序文件第 2 行：步骤应为数组 [时长, 流量, 压力上限或 null, \"step\" 或 \"ramp\"]";
+                                       << "第 1 步：步骤应为数组 [时长, 流量, 压力上限或 null, \"step\" 或 \"ramp\"]";
 }
 
 void TestRemote::commandsCheckedBeforeAnythingIsDone()
@@ -341,19 +351,26 @@ void TestRemote::gateRefusesTheTwentyFirstInAnyOneSecond()
 void TestRemote::gateRemembersTheLastThousandReplies()
 {
     CommandGate gate;
-    gate.remember(QJsonValue("a"), "first");
-    gate.remember(QJsonValue("a"), "second");
-    QCOMPARE(gate.replied(QJsonValue("a")).value_or(""), QByteArray("first"));
-    QVERIFY(!gate.replied(QJsonValue(1)));
-    gate.remember(QJsonValue(QJsonValue::Null), "none");
-    QVERIFY(!gate.replied(QJsonValue(QJsonValue::Null)));
+    const auto reply = [&](const QJsonValue& id, const QByteArray& digest = "d") {
+        const std::optional<CommandGate::Earlier> earlier = gate.replied(id, digest);
+        if (!earlier)
+            return QByteArray("-");
+        return earlier->sameCommand ? earlier->reply : "other:" + earlier->reply;
+    };
+    gate.remember(QJsonValue("a"), "d", "first");
+    gate.remember(QJsonValue("a"), "e", "second");
+    QCOMPARE(reply(QJsonValue("a")), QByteArray("first"));
+    QCOMPARE(reply(QJsonValue("a"), "e"), QByteArray("other:first"));
+    QCOMPARE(reply(QJsonValue(1)), QByteArray("-"));
+    gate.remember(QJsonValue(QJsonValue::Null), "d", "none");
+    QCOMPARE(reply(QJsonValue(QJsonValue::Null)), QByteArray("-"));
     // The string "7" and the number 7 are different ids.
-    gate.remember(QJsonValue(7), "number");
-    QVERIFY(!gate.replied(QJsonValue("7")));
+    gate.remember(QJsonValue(7), "d", "number");
+    QCOMPARE(reply(QJsonValue("7")), QByteArray("-"));
     for (int i = 0; i < CommandGate::kRemembered - 1; ++i)
-        gate.remember(QJsonValue(QStringLiteral("n%1").arg(i)), "n");
-    QVERIFY(!gate.replied(QJsonValue("a"))); // the oldest went
-    QCOMPARE(gate.replied(QJsonValue(7)).value_or(""), QByteArray("number"));
+        gate.remember(QJsonValue(QStringLiteral("n%1").arg(i)), "d", "n");
+    QCOMPARE(reply(QJsonValue("a")), QByteArray("-")); // the oldest went
+    QCOMPARE(reply(QJsonValue(7)), QByteArray("number"));
 }
 
 void TestRemote::commandsCarriedOutAsTheOperatorsWithoutBoxes()
@@ -417,12 +434,18 @@ void TestRemote::bridgeStatusRetainedCoalescedAndAgainOnConnecting()
 {
     BridgeRig rig;
     rig.transport.connectNow();
-    QCOMPARE(rig.transport.published.size(), 1);
-    const ScriptedTransport::Published first = rig.transport.published[0];
+    // Online first, on its own topic, then the state: both retained.
+    QCOMPARE(rig.transport.published.size(), 2);
+    const ScriptedTransport::Published online = rig.transport.published[0];
+    QCOMPARE(online.topic, QStringLiteral("duravel/pump-1/online"));
+    QCOMPARE(object(online.payload), object(R"({"online":true})"));
+    QCOMPARE(online.qos, 1);
+    QVERIFY(online.retain);
+    const ScriptedTransport::Published first = rig.transport.published[1];
     QCOMPARE(first.topic, QStringLiteral("duravel/pump-1/status"));
     QCOMPARE(first.qos, 1);
     QVERIFY(first.retain);
-    QCOMPARE(object(first.payload).value("online"), QJsonValue(true));
+    QVERIFY(!object(first.payload).contains("online"));
 
     // Changes within the gap after a status wait, and go out as one: the last state.
     for (int i = 1; i <= 50; ++i) {
@@ -505,8 +528,8 @@ void TestRemote::bridgeAnswersCommandsAndJournalsBeforeCarryingOut()
              object(R"({"id":"d","ok":false,"error":"命令中有重复的键：command"})"));
     QCOMPARE(rig.command(R"({"id":"d","id":"e","command":"run"})"),
              object(R"({"id":null,"ok":false,"error":"命令中有重复的键：id"})"));
-    const QByteArray longId = "{\"command\":\"run\",\"id\":\"" + QByteArray(60'000, 'i') + "\"}";
-    QCOMPARE(rig.command(longId),
+    const QByteArray tooLongId = "{\"command\":\"run\",\"id\":\"" + QByteArray(60'000, 'i') + "\"}";
+    QCOMPARE(rig.command(tooLongId),
              object(R"({"id":null,"ok":false,"error":"命令编号应为不超过 128 个字符的字符串或数字"})"));
     QCOMPARE(rig.accepted.size(), 4);
     // The journal is told each refusal (each in a second of its own here) and the command accepted
@@ -514,6 +537,18 @@ void TestRemote::bridgeAnswersCommandsAndJournalsBeforeCarryingOut()
     QCOMPARE(rig.refused, (QStringList{"压力设定错误!", "命令不是有效的 JSON", "命令中有重复的键：command",
                                        "命令中有重复的键：id", "命令编号应为不超过 128 个字符的字符串或数字"}));
     QCOMPARE(rig.notSent, QStringList{"串口未打开，命令未发送"});
+
+    // An id carried out comes back with another command: refused, nothing done; the same command
+    // in another key order is the first one's reply again.
+    const QByteArrayList before = rig.carriedOut;
+    QCOMPARE(rig.command(R"({"id":"n1","command":"set_flow","value":20})"),
+             object(R"({"id":"n1","ok":false,"error":"命令编号重复：n1"})"));
+    QCOMPARE(rig.command(R"({"value":12.5,"command":"set_flow","id":"n1"})"), object(R"({"id":"n1","ok":true})"));
+    const QByteArray longId = QByteArray(100, 'i');
+    QCOMPARE(rig.command(R"({"id":")" + longId + R"(","command":"run"})").value("ok"), QJsonValue(true));
+    QCOMPARE(rig.command(R"({"id":")" + longId + R"(","command":"stop"})").value("error"),
+             QJsonValue(QStringLiteral("命令编号重复：") + QString(40, QLatin1Char('i')) + QStringLiteral("…")));
+    QCOMPARE(rig.carriedOut, before + QByteArrayList{"run"});
 
     // Other topics are not commands.
     const qsizetype published = rig.transport.published.size();
@@ -544,6 +579,48 @@ void TestRemote::bridgeRefusesWithoutControlRetainedAndFloods()
     QCOMPARE(rig.carriedOut.size(), CommandGate::kMaxPerSecond - 1);
     rig.nowMs = 1000;
     QCOMPARE(rig.command(R"({"command":"run"})").value("ok"), QJsonValue(true));
+}
+
+void TestRemote::bridgeAnswersOnAResponseTopicOfItsOwnOnly_data()
+{
+    QTest::addColumn<QString>("responseTopic");
+    QTest::addColumn<bool>("answeredThere");
+    QTest::newRow("under reply/") << "duravel/pump-1/reply/script-7" << true;
+    QTest::newRow("deeper under reply/") << "duravel/pump-1/reply/a/b" << true;
+    QTest::newRow("reply itself") << "duravel/pump-1/reply" << false;
+    QTest::newRow("reply/ with nothing after") << "duravel/pump-1/reply/" << false;
+    QTest::newRow("the panel's status") << "duravel/pump-1/status" << false;
+    QTest::newRow("another panel's reply/") << "duravel/pump-2/reply/x" << false;
+    QTest::newRow("a look-alike") << "duravel/pump-1/replyx/y" << false;
+    QTest::newRow("a wildcard") << "duravel/pump-1/reply/#" << false;
+}
+
+void TestRemote::bridgeAnswersOnAResponseTopicOfItsOwnOnly()
+{
+    QFETCH(QString, responseTopic);
+    QFETCH(bool, answeredThere);
+    BridgeRig rig;
+    rig.transport.connectNow();
+    const QByteArray correlation("c\0\xff", 3);
+    rig.transport.deliver({QStringLiteral("duravel/pump-1/command"), R"({"id":"a","command":"run"})", false,
+                           responseTopic, correlation});
+    rig.handleWaiting();
+    QList<ScriptedTransport::Published> replies;
+    for (const ScriptedTransport::Published& p : std::as_const(rig.transport.published))
+        if (p.topic != QStringLiteral("duravel/pump-1/status") && p.topic != QStringLiteral("duravel/pump-1/online"))
+            replies << p;
+    // Always on reply, without the Correlation Data.
+    QCOMPARE(replies.size(), answeredThere ? 2 : 1);
+    QCOMPARE(replies.last().topic, QStringLiteral("duravel/pump-1/reply"));
+    QCOMPARE(object(replies.last().payload), object(R"({"id":"a","ok":true})"));
+    QVERIFY(replies.last().correlation.isEmpty());
+    if (answeredThere) {
+        QCOMPARE(replies[0].topic, responseTopic);
+        QCOMPARE(replies[0].payload, replies.last().payload);
+        QCOMPARE(replies[0].correlation, correlation);
+        QCOMPARE(replies[0].qos, 1);
+        QVERIFY(!replies[0].retain);
+    }
 }
 
 void TestRemote::bridgeHandlesAFloodInTurnsAndAnswersTheOverflowUnread()
@@ -626,18 +703,28 @@ void TestRemote::bridgeGoesOfflineOnceAtFinish()
 {
     BridgeRig rig;
     rig.transport.connectNow();
+    rig.status.pump = QStringLiteral("run");
+    rig.status.setFlow = 15;
     rig.bridge.finish();
+    rig.transport.up = true;
     rig.bridge.finish();
-    QCOMPARE(rig.transport.finished.size(), 1);
+    // The state it left the pump in, marked as a quit's, then offline beside it.
+    QCOMPARE(rig.transport.finished.size(), 2);
     QCOMPARE(rig.transport.finished[0].topic, QStringLiteral("duravel/pump-1/status"));
-    QCOMPARE(object(rig.transport.finished[0].payload), object(R"({"online":false})"));
-    QCOMPARE(rig.transport.finished[0].qos, MqttBridge::kFinishTimeoutMs);
+    const QJsonObject last = object(rig.transport.finished[0].payload);
+    QCOMPARE(last.value("quit"), QJsonValue(true));
+    QCOMPARE(last.value("pump"), QJsonValue("run"));
+    QCOMPARE(last.value("set_flow_ml_min"), QJsonValue(15));
+    QCOMPARE(rig.transport.finished[1].topic, QStringLiteral("duravel/pump-1/online"));
+    QCOMPARE(object(rig.transport.finished[1].payload), object(R"({"online":false})"));
+    QCOMPARE(rig.transport.finishTimeoutMs, MqttBridge::kFinishTimeoutMs);
     // Nothing after it: no status, no command carried out.
     rig.transport.up = true;
     rig.bridge.statusChanged();
     rig.command(R"({"command":"run"})");
     QCOMPARE(rig.statuses().size(), 1);
     QVERIFY(rig.carriedOut.isEmpty());
+    QCOMPARE(rig.transport.finished.size(), 2);
 }
 
 QTEST_MAIN(TestRemote)

@@ -29,6 +29,11 @@ inline QString fileLine(int line, const QString& reason)
 {
     return QStringLiteral("程序文件第 %1 行：%2").arg(line).arg(reason);
 }
+// A remote program_start's step n (from 1), which has no file line to name.
+inline QString remoteStep(int step, const QString& reason)
+{
+    return QStringLiteral("第 %1 步：%2").arg(step).arg(reason);
+}
 inline QString fileUnreadable(const QString& reason)
 {
     return QStringLiteral("程序文件无法读取：%1").arg(reason);

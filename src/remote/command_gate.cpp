@@ -17,17 +17,17 @@ bool CommandGate::floods(qint64 arrivedMs)
     return qsizetype(m_arrivals.size()) > kMaxPerSecond;
 }
 
-std::optional<QByteArray> CommandGate::replied(const QJsonValue& id) const
+std::optional<CommandGate::Earlier> CommandGate::replied(const QJsonValue& id, const QByteArray& digest) const
 {
     if (id.isNull())
         return std::nullopt;
     const auto found = m_replies.constFind(key(id));
     if (found == m_replies.constEnd())
         return std::nullopt;
-    return *found;
+    return Earlier{found->reply, found->digest == digest};
 }
 
-void CommandGate::remember(const QJsonValue& id, const QByteArray& reply)
+void CommandGate::remember(const QJsonValue& id, const QByteArray& digest, const QByteArray& reply)
 {
     if (id.isNull())
         return;
@@ -38,7 +38,7 @@ void CommandGate::remember(const QJsonValue& id, const QByteArray& reply)
         m_replies.remove(m_order.front());
         m_order.pop_front();
     }
-    m_replies.insert(k, reply);
+    m_replies.insert(k, {digest, reply});
     m_order.push_back(k);
 }
 

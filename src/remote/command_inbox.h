@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -20,6 +21,8 @@ public:
         QByteArray payload;
         bool retained = false;
         bool floods = false; // one too many in the second it arrived in
+        QString replyTopic;  // the panel's own topic the sender asked for the reply on, or empty
+        QByteArray correlation;
     };
 
     explicit CommandInbox(std::function<void(const Waiting&)> handle, QObject* parent = nullptr);

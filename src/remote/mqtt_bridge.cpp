@@ -1,5 +1,6 @@
 #include "remote/mqtt_bridge.h"
 
+#include "platform/echo.h"
 #include "remote/mqtt_transport.h"
 #include "remote/panel_topics.h"
 #include "remote/status_json.h"
@@ -43,7 +44,7 @@ MqttBridge::MqttBridge(MqttTransport& transport, const QString& name, bool contr
     , m_panel(std::move(panel))
     , m_steadyMs(clocks.steady ? std::move(clocks.steady) : steadyClock())
     , m_wallMs(clocks.wall ? std::move(clocks.wall) : &QDateTime::currentMSecsSinceEpoch)
-    , m_inbox([this](const CommandInbox::Waiting& command) { reply(answer(command)); })
+    , m_inbox([this](const CommandInbox::Waiting& command) { reply(command, answer(command)); })
     , m_refusals(m_wallMs)
 {
     connect(&m_refusals, &RefusalRecord::line, this, &MqttBridge::refused);
@@ -77,19 +78,25 @@ void MqttBridge::publishStatus(bool evenIfSame)
     m_statusDue = false;
     if (m_finished)
         return;
-    RemoteStatus status = m_panel.status();
-    status.eventsDropped = m_events.dropped();
+    const RemoteStatus status = currentStatus();
     // The gap starts either way, so that at the line's pace the status is gathered at most
     // kStatusPerSecond times a second, not at every reply.
     m_statusTimer.start();
     // A poll's reply that changes nothing is no news: the broker keeps the last status.
     if (!evenIfSame && m_published && m_published->sameStateAs(status))
         return;
-    status.atMs = QDateTime::currentMSecsSinceEpoch();
-    status.utcOffsetSeconds = m_localOffset.at(status.atMs);
     // A status the broker cannot take now is sent again on connecting.
     if (m_transport.publish(topic("status"), remote::statusJson(status), kQos, true))
         m_published = status;
+}
+
+RemoteStatus MqttBridge::currentStatus()
+{
+    RemoteStatus status = m_panel.status();
+    status.eventsDropped = m_events.dropped();
+    status.atMs = QDateTime::currentMSecsSinceEpoch();
+    status.utcOffsetSeconds = m_localOffset.at(status.atMs);
+    return status;
 }
 
 void MqttBridge::journalEntry(const JournalEntry& entry)
@@ -107,6 +114,8 @@ void MqttBridge::flushEvents()
 
 void MqttBridge::connected()
 {
+    // Before the status, so that a dashboard never reads a fresh status beside the last will.
+    m_transport.publish(topic("online"), paneltopics::online(), kQos, true);
     publishStatus(true);
     flushEvents();
 }
@@ -118,18 +127,29 @@ void MqttBridge::finish()
     m_finished = true;
     m_statusTimer.stop();
     m_inbox.clear();
-    m_transport.finish(topic("status"), paneltopics::offline(), kFinishTimeoutMs);
+    // The state the panel left the pump in stays for the dashboard, told apart from a vanished
+    // panel's by quit.
+    m_transport.finish({{topic("status"), remote::statusJson(currentStatus(), true)},
+                        {topic("online"), paneltopics::offline()}},
+                       kFinishTimeoutMs);
 }
 
-void MqttBridge::messageReceived(const QString& topic, const QByteArray& payload, bool retained)
+void MqttBridge::messageReceived(const MqttMessage& message)
 {
-    if (topic != this->topic("command") || m_finished)
+    if (message.topic != topic("command") || m_finished)
         return;
     // Every message counts towards a flood, whatever becomes of it, by when it came rather than
     // when its turn came.
     const bool floods = m_gate.floods(m_steadyMs());
-    if (!m_inbox.add({payload, retained, floods}))
-        reply(refuse(QJsonValue::Null, floodRefusal()));
+    CommandInbox::Waiting command{message.payload, message.retained, floods, {}, {}};
+    if (paneltopics::isReplyTopic(m_name, message.responseTopic)) {
+        command.replyTopic = message.responseTopic;
+        command.correlation = message.correlation;
+    }
+    // Kept only when it may wait; the payload is never read, the Response Topic still answered.
+    const CommandInbox::Waiting unread{{}, false, false, command.replyTopic, command.correlation};
+    if (!m_inbox.add(std::move(command)))
+        reply(unread, refuse(QJsonValue::Null, floodRefusal()));
 }
 
 QByteArray MqttBridge::answer(const CommandInbox::Waiting& received)
@@ -146,8 +166,12 @@ QByteArray MqttBridge::answer(const CommandInbox::Waiting& received)
         return refuse(id, floodRefusal());
     if (!m_control)
         return refuse(id, QStringLiteral("远程控制未开启"));
-    if (const std::optional<QByteArray> first = m_gate.replied(id))
-        return *first;
+    const QByteArray digest = remote::digest(command);
+    if (const std::optional<CommandGate::Earlier> earlier = m_gate.replied(id, digest)) {
+        if (earlier->sameCommand)
+            return earlier->reply;
+        return refuse(id, QStringLiteral("命令编号重复：%1").arg(echo::shown(idText(id))));
+    }
     const remote::Checked checked = remote::readCommand(command);
     if (const remote::Refusal* refusal = std::get_if<remote::Refusal>(&checked))
         return refuse(refusal->id, refusal->error);
@@ -161,7 +185,7 @@ QByteArray MqttBridge::answer(const CommandInbox::Waiting& received)
     // Only what was done (written or kept) is answered again: after a failure the same id may
     // try anew.
     const QByteArray done = remote::okReply(id, outcome.kept);
-    m_gate.remember(id, done);
+    m_gate.remember(id, digest, done);
     return done;
 }
 
@@ -171,7 +195,9 @@ QByteArray MqttBridge::refuse(const QJsonValue& id, const QString& reason)
     return remote::errorReply(id, reason);
 }
 
-void MqttBridge::reply(const QByteArray& payload)
+void MqttBridge::reply(const CommandInbox::Waiting& command, const QByteArray& payload)
 {
+    if (!command.replyTopic.isEmpty())
+        m_transport.publish(command.replyTopic, payload, kQos, false, command.correlation);
     m_transport.publish(topic("reply"), payload, kQos, false);
 }

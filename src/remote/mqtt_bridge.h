@@ -15,12 +15,15 @@
 #include <optional>
 
 class MqttTransport;
+struct MqttMessage;
 
-// The panel on the lab's broker, under duravel/NAME/: its status (retained, on every change but
-// at most kStatusPerSecond times a second, the last state always going out), the journal's
-// entries as events (queued while the broker is away), and commands answered on reply, a few a
-// turn of the event loop (CommandInbox), their refusals told to the journal (RefusalRecord). It
-// never waits for the network: the transport publishes without waiting. The transport outlives it.
+// The panel on the lab's broker, under duravel/NAME/: whether it is online (retained, beside the
+// last status), its status (retained, on every change but at most kStatusPerSecond times a second,
+// the last state always going out), the journal's entries as events (queued while the broker is
+// away), and commands answered on reply (and on the sender's Response Topic when it is one of the
+// panel's own), a few a turn of the event loop (CommandInbox), their refusals told to the journal
+// (RefusalRecord). It never waits for the network: the transport publishes without waiting. The
+// transport outlives it.
 class MqttBridge : public QObject {
     Q_OBJECT
 public:
@@ -48,7 +51,8 @@ public:
     void statusChanged();
     // Every journal entry, in order.
     void journalEntry(const JournalEntry& entry);
-    // At a clean quit: the status offline, the broker given at most kFinishTimeoutMs. Once.
+    // At a clean quit: the last status marked as the quit's, then offline, the broker given at most
+    // kFinishTimeoutMs. Once.
     void finish();
     // Commands received and waiting to be handled.
     qsizetype waitingCommands() const { return m_inbox.waiting(); }
@@ -66,10 +70,12 @@ private:
     void connected();
     void publishStatus(bool evenIfSame = false);
     void flushEvents();
-    void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
+    // The status as it stands, stamped now.
+    RemoteStatus currentStatus();
+    void messageReceived(const MqttMessage& message);
     QByteArray answer(const CommandInbox::Waiting& command);
     QByteArray refuse(const QJsonValue& id, const QString& reason);
-    void reply(const QByteArray& payload);
+    void reply(const CommandInbox::Waiting& command, const QByteArray& payload);
 
     MqttTransport& m_transport;
     QString m_name;

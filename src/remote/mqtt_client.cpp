@@ -1,16 +1,18 @@
 #include "remote/mqtt_client.h"
 
 #include "remote/mqtt_password.h"
+#include "remote/mqtt_reason.h"
 #include "remote/mqtt_tls.h"
+#include "remote/mqtt_v5.h"
 
 #include <QElapsedTimer>
 #include <QHostInfo>
 #include <QRandomGenerator>
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -19,13 +21,6 @@ constexpr int kMaxRetryMs = 30'000;
 constexpr int kKeepaliveSeconds = 20;
 // A broker that takes the connection but never answers it is given up on after this long.
 constexpr int kConnectTimeoutMs = 15'000;
-
-QString libraryError(int rc, int savedErrno)
-{
-    if (rc == MOSQ_ERR_ERRNO)
-        return QString::fromLocal8Bit(std::strerror(savedErrno));
-    return QString::fromUtf8(mosquitto_strerror(rc));
-}
 
 QByteArray clientIdFor(const QString& name)
 {
@@ -62,7 +57,7 @@ MqttClient::MqttClient(MqttClientConfig config, QObject* parent)
     connect(&m_loop, &MqttLoop::served, this, &MqttClient::afterLoop);
     m_connectTimeout.setSingleShot(true);
     m_connectTimeout.setInterval(kConnectTimeoutMs);
-    connect(&m_connectTimeout, &QTimer::timeout, this, [this] { lose(QStringLiteral("代理服务器无应答")); });
+    connect(&m_connectTimeout, &QTimer::timeout, this, [this] { lose(mqttreason::timedOut()); });
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &MqttClient::attempt);
     connect(m_passwordSource, &MqttPassword::found, this, [this](const std::optional<QString>& password) {
@@ -103,7 +98,7 @@ void MqttClient::lookedUp(const QHostInfo& info)
 {
     m_lookupId = -1;
     if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
-        lose(QStringLiteral("无法解析 %1：%2").arg(m_config.broker.host, info.errorString()));
+        lose(mqttreason::hostNotFound());
         return;
     }
     // A name with several addresses (IPv6 and IPv4, say) is tried at each in turn, one a retry,
@@ -116,14 +111,16 @@ void MqttClient::connectTo(const QString& address)
 {
     mosquitto* mosq = mosquitto_new(m_clientId.constData(), true, this);
     if (!mosq) {
-        lose(libraryError(MOSQ_ERR_ERRNO, errno));
+        lose(mqttreason::library(MOSQ_ERR_ERRNO, errno));
         return;
     }
     m_session = std::make_unique<Session>(mosq);
-    mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    mosquitto_connect_callback_set(mosq, &MqttClient::onConnect);
+    // MQTT 5 or nothing: only its subscription options keep a retained command from being carried
+    // out, so a broker without it is refused rather than spoken to in 3.1.1.
+    mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_connect_v5_callback_set(mosq, &MqttClient::onConnect);
     mosquitto_disconnect_callback_set(mosq, &MqttClient::onDisconnect);
-    mosquitto_message_callback_set(mosq, &MqttClient::onMessage);
+    mosquitto_message_v5_callback_set(mosq, &MqttClient::onMessage);
     mosquitto_publish_callback_set(mosq, &MqttClient::onPublish);
     if (!m_config.willTopic.isEmpty()) {
         const QByteArray topic = m_config.willTopic.toUtf8();
@@ -151,7 +148,7 @@ void MqttClient::connectTo(const QString& address)
                              mosquitto_void_option(mosq, MOSQ_OPT_SSL_CTX, m_session->tls->context()),
                              mosquitto_tls_insecure_set(mosq, true)})
             if (rc != MOSQ_ERR_SUCCESS) {
-                lose(libraryError(rc, errno));
+                lose(mqttreason::library(rc, errno));
                 return;
             }
     }
@@ -169,21 +166,23 @@ void MqttClient::connectTo(const QString& address)
 void MqttClient::afterLoop(int rc, int savedErrno)
 {
     if (const std::optional<int> connack = std::exchange(m_connack, std::nullopt)) {
-        if (*connack != 0) {
-            lose(QString::fromUtf8(mosquitto_connack_string(*connack)));
+        if (*connack != MQTT_RC_SUCCESS) {
+            lose(mqttreason::refused(*connack));
             return;
         }
         m_connectTimeout.stop();
         m_nextDelayMs = m_config.firstRetryMs;
         m_addressTurn = 0;
+        const int options = MQTT_SUB_OPT_RETAIN_AS_PUBLISHED
+            | (m_config.retainedOnSubscribing ? MQTT_SUB_OPT_SEND_RETAIN_ALWAYS : MQTT_SUB_OPT_SEND_RETAIN_NEVER);
         for (const QString& topic : m_config.subscriptions)
-            mosquitto_subscribe(m_session->mosq, nullptr, topic.toUtf8().constData(), 1);
+            mosquitto_subscribe_v5(m_session->mosq, nullptr, topic.toUtf8().constData(), 1, options, nullptr);
         m_state = State::Connected;
         handOver();
         emit connected();
     }
-    for (const Received& message : std::exchange(m_inbox, {}))
-        emit messageReceived(message.topic, message.payload, message.retained);
+    for (const MqttMessage& message : std::exchange(m_inbox, {}))
+        emit messageReceived(message);
     // A listener may have finished the connection meanwhile.
     if (!m_session)
         return;
@@ -204,8 +203,8 @@ QString MqttClient::failure(int rc, int savedErrno) const
     // The library tells no more than that TLS failed; the context knows why the broker's
     // certificate was refused, and a refusal always ends the connection.
     if (m_session->tls && !m_session->tls->refusal().isEmpty())
-        return QStringLiteral("代理服务器的证书未通过验证：%1").arg(m_session->tls->refusal());
-    return libraryError(rc, savedErrno);
+        return mqttreason::certificate(m_session->tls->refusal());
+    return mqttreason::library(rc, savedErrno);
 }
 
 void MqttClient::lose(const QString& reason)
@@ -230,34 +229,37 @@ void MqttClient::dropSession()
     m_inbox.clear();
 }
 
-bool MqttClient::publish(const QString& topic, const QByteArray& payload, int qos, bool retain)
+bool MqttClient::publish(const QString& topic, const QByteArray& payload, int qos, bool retain,
+                         const QByteArray& correlation)
 {
-    if (m_state != State::Connected)
+    if (m_state != State::Connected || !mqttv5::publishable(topic.toUtf8()))
         return false;
     // A retained status needs no keeping: it is sent afresh on every connection.
     const bool kept = qos > 0 && !retain;
     if (kept)
-        m_outbox.add(topic, payload);
-    const bool taken = kept || send(topic, payload, qos, retain).has_value();
+        m_outbox.add(topic, payload, correlation);
+    const bool taken = kept || send(topic, payload, qos, retain, correlation).has_value();
     handOver();
     m_loop.armWriter();
     return taken;
 }
 
-std::optional<int> MqttClient::send(const QString& topic, const QByteArray& payload, int qos, bool retain)
+std::optional<int> MqttClient::send(const QString& topic, const QByteArray& payload, int qos, bool retain,
+                                    const QByteArray& correlation)
 {
     int mid = 0;
-    const int rc = mosquitto_publish(m_session->mosq, &mid, topic.toUtf8().constData(), int(payload.size()),
-                                     payload.constData(), qos, retain);
+    const int rc = mqttv5::publish(m_session->mosq, &mid, topic.toUtf8(), payload, qos, retain, correlation);
     return rc == MOSQ_ERR_SUCCESS ? std::optional<int>(mid) : std::nullopt;
 }
 
 void MqttClient::handOver()
 {
-    m_outbox.handOver([this](const QString& topic, const QByteArray& payload) { return send(topic, payload, 1, false); });
+    m_outbox.handOver([this](const QString& topic, const QByteArray& payload, const QByteArray& correlation) {
+        return send(topic, payload, 1, false, correlation);
+    });
 }
 
-void MqttClient::finish(const QString& topic, const QByteArray& payload, int timeoutMs)
+void MqttClient::finish(const QList<MqttLastWord>& lastWords, int timeoutMs)
 {
     m_finished = true;
     m_retry.stop();
@@ -274,8 +276,13 @@ void MqttClient::finish(const QString& topic, const QByteArray& payload, int tim
                     return;
             }
         };
-        if (const std::optional<int> mid = send(topic, payload, 1, true))
-            spinUntil([&] { return m_lastAcked == *mid; });
+        // The broker acknowledges them in order: the last one's acknowledgement covers all.
+        std::optional<int> last;
+        for (const MqttLastWord& word : lastWords)
+            if (const std::optional<int> mid = send(word.topic, word.payload, 1, true))
+                last = mid;
+        if (last)
+            spinUntil([&] { return m_lastAcked == *last; });
         if (mosquitto_disconnect(m_session->mosq) == MOSQ_ERR_SUCCESS)
             spinUntil([&] { return m_disconnectRc.has_value(); });
     }
@@ -283,9 +290,9 @@ void MqttClient::finish(const QString& topic, const QByteArray& payload, int tim
     m_state = State::Disconnected;
 }
 
-void MqttClient::onConnect(mosquitto*, void* self, int rc)
+void MqttClient::onConnect(mosquitto*, void* self, int reasonCode, int, const mosquitto_property*)
 {
-    static_cast<MqttClient*>(self)->m_connack = rc;
+    static_cast<MqttClient*>(self)->m_connack = reasonCode;
 }
 
 void MqttClient::onDisconnect(mosquitto*, void* self, int rc)
@@ -293,11 +300,13 @@ void MqttClient::onDisconnect(mosquitto*, void* self, int rc)
     static_cast<MqttClient*>(self)->m_disconnectRc = rc;
 }
 
-void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* message)
+void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* message,
+                           const mosquitto_property* properties)
 {
     static_cast<MqttClient*>(self)->m_inbox.append(
         {QString::fromUtf8(message->topic),
-         QByteArray(static_cast<const char*>(message->payload), message->payloadlen), message->retain});
+         QByteArray(static_cast<const char*>(message->payload), message->payloadlen), message->retain,
+         mqttv5::responseTopic(properties), mqttv5::correlation(properties)});
 }
 
 void MqttClient::onPublish(mosquitto*, void* self, int mid)

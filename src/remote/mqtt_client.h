@@ -15,6 +15,7 @@ class MqttPassword;
 class QHostInfo;
 struct mosquitto;
 struct mosquitto_message;
+struct mqtt5__property;
 
 // What the client needs to meet the broker; the will and the subscriptions are the bridge's
 // choice.
@@ -24,13 +25,18 @@ struct MqttClientConfig {
     QString caFile; // mqtts: the certificate authorities to trust; empty: the system's
     QString willTopic; // empty: no will
     QByteArray willPayload;
-    QStringList subscriptions; // each asked for with QoS 1 at every connect
+    // Each asked for with QoS 1 and Retain As Published at every connect, so that a retained
+    // message is known as one even when it is forwarded live.
+    QStringList subscriptions;
+    // Whether the broker sends its retained messages on subscribing; the panel's commands are
+    // never taken from them.
+    bool retainedOnSubscribing = true;
     int firstRetryMs = 1000;   // doubled after each failure, up to 30 s
 };
 
-// The lab's broker over libmosquitto (MQTT 3.1.1, clean session), driven from the event loop:
-// the name looked up by QHostInfo, the library's non-blocking socket served by an MqttLoop. A
-// failed or lost connection is tried again later, never at once.
+// The lab's broker over libmosquitto (MQTT 5 only, clean start), driven from the event loop: the
+// name looked up by QHostInfo, the library's non-blocking socket served by an MqttLoop. A failed
+// or lost connection, a broker that speaks no MQTT 5 included, is tried again later, never at once.
 class MqttClient final : public MqttTransport {
     Q_OBJECT
 public:
@@ -43,18 +49,14 @@ public:
     // The first attempt; the password is asked for first when the broker's URL names a user.
     void start();
 
-    bool publish(const QString& topic, const QByteArray& payload, int qos, bool retain) override;
+    bool publish(const QString& topic, const QByteArray& payload, int qos, bool retain,
+                 const QByteArray& correlation = {}) override;
     bool isConnected() const override { return m_state == State::Connected; }
-    void finish(const QString& topic, const QByteArray& payload, int timeoutMs) override;
+    void finish(const QList<MqttLastWord>& lastWords, int timeoutMs) override;
 
     State state() const { return m_state; }
 
 private:
-    struct Received {
-        QString topic;
-        QByteArray payload;
-        bool retained;
-    };
     struct Session;
 
     void attempt();
@@ -68,12 +70,14 @@ private:
     void lose(const QString& reason);
     void dropSession();
     // The library's message id, or none when it would not take the message.
-    std::optional<int> send(const QString& topic, const QByteArray& payload, int qos, bool retain);
+    std::optional<int> send(const QString& topic, const QByteArray& payload, int qos, bool retain,
+                            const QByteArray& correlation = {});
     void handOver();
 
-    static void onConnect(mosquitto* mosq, void* self, int rc);
+    static void onConnect(mosquitto* mosq, void* self, int reasonCode, int flags, const mqtt5__property* properties);
     static void onDisconnect(mosquitto* mosq, void* self, int rc);
-    static void onMessage(mosquitto* mosq, void* self, const mosquitto_message* message);
+    static void onMessage(mosquitto* mosq, void* self, const mosquitto_message* message,
+                          const mqtt5__property* properties);
     static void onPublish(mosquitto* mosq, void* self, int mid);
 
     const MqttClientConfig m_config;
@@ -96,7 +100,7 @@ private:
     // Recorded by the callbacks.
     std::optional<int> m_connack;
     std::optional<int> m_disconnectRc;
-    QList<Received> m_inbox;
+    QList<MqttMessage> m_inbox;
     int m_lastAcked = -1;
 
     // QoS 1 messages until the broker acknowledges them: a dropped connection loses no event or

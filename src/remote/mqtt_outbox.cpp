@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-void MqttOutbox::add(const QString& topic, const QByteArray& payload)
+void MqttOutbox::add(const QString& topic, const QByteArray& payload, const QByteArray& correlation)
 {
-    m_waiting.append({topic, payload});
+    m_waiting.append({topic, payload, correlation});
 }
 
 void MqttOutbox::handOver(const Hand& hand)
 {
     while (!m_waiting.isEmpty() && m_handed.size() < kHandedOver) {
-        const std::optional<int> mid = hand(m_waiting.first().topic, m_waiting.first().payload);
+        const Message& next = m_waiting.first();
+        const std::optional<int> mid = hand(next.topic, next.payload, next.correlation);
         if (!mid)
             return;
         Message message = m_waiting.takeFirst();

@@ -18,9 +18,11 @@ public:
     static constexpr qsizetype kMaxKept = 10'000;
 
     // Hands a message to the library: its message id, or none when the library would not take it.
-    using Hand = std::function<std::optional<int>(const QString& topic, const QByteArray& payload)>;
+    using Hand = std::function<std::optional<int>(const QString& topic, const QByteArray& payload,
+                                                  const QByteArray& correlation)>;
 
-    void add(const QString& topic, const QByteArray& payload);
+    // correlation: the message's Correlation Data, empty for none.
+    void add(const QString& topic, const QByteArray& payload, const QByteArray& correlation = {});
     // Hands over what waits, in order, while fewer than kHandedOver are unacknowledged.
     void handOver(const Hand& hand);
     void acknowledged(int mid);
@@ -34,6 +36,7 @@ private:
     struct Message {
         QString topic;
         QByteArray payload;
+        QByteArray correlation;
         int mid = 0;
     };
 

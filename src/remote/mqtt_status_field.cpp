@@ -7,14 +7,18 @@ MqttStatusField::MqttStatusField(MqttTransport& transport, bool control, QWidget
     , m_control(control)
 {
     setObjectName(QStringLiteral("mqttStatus"));
-    showState(transport.isConnected() ? QStringLiteral("MQTT 已连接") : QStringLiteral("MQTT 连接中"));
-    connect(&transport, &MqttTransport::connecting, this, [this] { showState(QStringLiteral("MQTT 连接中")); });
-    connect(&transport, &MqttTransport::connected, this, [this] { showState(QStringLiteral("MQTT 已连接")); });
+    if (transport.isConnected())
+        showConnected();
+    else
+        setText(QStringLiteral("MQTT 连接中"));
+    connect(&transport, &MqttTransport::connecting, this, [this] { setText(QStringLiteral("MQTT 连接中")); });
+    connect(&transport, &MqttTransport::connected, this, &MqttStatusField::showConnected);
     connect(&transport, &MqttTransport::disconnected, this,
-            [this](const QString& reason) { showState(QStringLiteral("MQTT 未连接：%1").arg(reason)); });
+            [this](const QString& reason) { setText(QStringLiteral("MQTT 未连接：%1").arg(reason)); });
 }
 
-void MqttStatusField::showState(const QString& state)
+void MqttStatusField::showConnected()
 {
-    setText(m_control ? state + QStringLiteral(" 远程") : state);
+    // Remote control is told only while a command can reach the panel at all.
+    setText(m_control ? QStringLiteral("MQTT 已连接 远程") : QStringLiteral("MQTT 已连接"));
 }

@@ -6,6 +6,7 @@
 #include "platform/echo.h"
 #include "events/program_texts.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -71,18 +72,22 @@ class RepeatedKeys final : public nlohmann::json_sax<nlohmann::json> {
 public:
     std::optional<std::string> first; // the first key repeated
     bool idRepeated = false;          // the command's own id given twice
+    bool isObject = false;            // the document is an object, not an array or a lone value
 
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_array(std::size_t) override { return true; }
+    bool null() override { return begin(); }
+    bool boolean(bool) override { return begin(); }
+    bool number_integer(number_integer_t) override { return begin(); }
+    bool number_unsigned(number_unsigned_t) override { return begin(); }
+    bool number_float(number_float_t, const string_t&) override { return begin(); }
+    bool string(string_t&) override { return begin(); }
+    bool binary(binary_t&) override { return begin(); }
+    bool start_array(std::size_t) override { return begin(); }
     bool end_array() override { return true; }
     bool start_object(std::size_t) override
     {
+        if (!m_begun)
+            isObject = true;
+        m_begun = true;
         m_open.emplace_back();
         return true;
     }
@@ -103,6 +108,13 @@ public:
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
+    bool begin()
+    {
+        m_begun = true;
+        return true;
+    }
+
+    bool m_begun = false; // the document's first value seen
     std::vector<std::set<std::string>> m_open; // the keys of each object open, innermost last
 };
 
@@ -139,27 +151,27 @@ QString modeField(const QJsonValue& value)
     return value.isNull() || value.isUndefined() ? QString() : jsonText(value);
 }
 
-// A step n is told as the program file's line n + 1, the header being line 1.
+// A bad step is told by its number, from 1.
 std::variant<program::Program, QString> programOf(const QJsonValue& steps)
 {
     const QJsonArray array = steps.toArray();
     if (array.isEmpty())
         return program::texts::noSteps();
     if (array.size() > program::kMaxSteps)
-        return program::texts::fileLine(int(program::kMaxSteps) + 2,
-                                        QStringLiteral("步数超过 %1").arg(program::kMaxSteps));
+        return program::texts::remoteStep(int(program::kMaxSteps) + 1,
+                                          QStringLiteral("步数超过 %1").arg(program::kMaxSteps));
     std::vector<program::Step> parsed;
     for (qsizetype i = 0; i < array.size(); ++i) {
-        const int line = int(i) + 2;
+        const int number = int(i) + 1;
         if (!array[i].isArray())
-            return program::texts::fileLine(line, QStringLiteral("步骤应为数组 [时长, 流量, 压力上限或 null, \"step\" 或 \"ramp\"]"));
+            return program::texts::remoteStep(number, QStringLiteral("步骤应为数组 [时长, 流量, 压力上限或 null, \"step\" 或 \"ramp\"]"));
         const QJsonArray fields = array[i].toArray();
         if (fields.size() != 4)
-            return program::texts::fileLine(line, program::texts::fieldCount(fields.size()));
+            return program::texts::remoteStep(number, program::texts::fieldCount(fields.size()));
         const program::Checked<program::Step> step = program::stepFrom(
             numberField(fields[0]), numberField(fields[1]), numberField(fields[2]), modeField(fields[3]));
         if (const program::Problem* problem = std::get_if<program::Problem>(&step))
-            return program::texts::fileLine(line, problem->reason);
+            return program::texts::remoteStep(number, problem->reason);
         parsed.push_back(std::get<program::Step>(step));
     }
     return program::Program(std::move(parsed));
@@ -177,13 +189,16 @@ std::variant<QJsonObject, Refusal> commandObject(const QByteArray& payload)
     if (payload.size() > kMaxCommandBytes)
         return Refusal{QJsonValue::Null, QStringLiteral("命令过长：超过 %1 KiB").arg(kMaxCommandBytes / 1024)};
     RepeatedKeys repeated;
-    QJsonParseError error;
-    const bool read = nlohmann::json::sax_parse(payload.cbegin(), payload.cend(), &repeated);
-    const QJsonDocument document = read ? QJsonDocument::fromJson(payload, &error) : QJsonDocument();
-    if (!read || error.error != QJsonParseError::NoError)
-        return Refusal{QJsonValue::Null, QStringLiteral("命令不是有效的 JSON")};
-    if (!document.isObject())
+    const QString notJson = QStringLiteral("命令不是有效的 JSON");
+    if (!nlohmann::json::sax_parse(payload.cbegin(), payload.cend(), &repeated))
+        return Refusal{QJsonValue::Null, notJson};
+    // Valid JSON all the same ("hello", 42), which Qt's reader would not even read.
+    if (!repeated.isObject)
         return Refusal{QJsonValue::Null, QStringLiteral("命令应为 JSON 对象")};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return Refusal{QJsonValue::Null, notJson};
     const QJsonObject object = document.object();
     if (repeated.first)
         return Refusal{repeated.idRepeated ? QJsonValue(QJsonValue::Null) : idOf(object),
@@ -237,6 +252,14 @@ Checked readCommand(const QJsonObject& object)
         command.program = std::get<program::Program>(std::move(steps));
     }
     return command;
+}
+
+QByteArray digest(const QJsonObject& object)
+{
+    QJsonObject command = object;
+    command.remove(QLatin1String("id"));
+    // Qt writes an object's keys sorted, so the order they were sent in does not matter.
+    return QCryptographicHash::hash(QJsonDocument(command).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256);
 }
 
 QByteArray okReply(const QJsonValue& id, bool kept)

@@ -46,6 +46,9 @@ std::variant<QJsonObject, Refusal> commandObject(const QByteArray& payload);
 QJsonValue idOf(const QJsonObject& object);
 // The command the object holds, checked whole: its name, no key it does not take, its values.
 Checked readCommand(const QJsonObject& object);
+// A SHA-256 of the object without its id: the same for the same command sent again, whatever the
+// order of its keys.
+QByteArray digest(const QJsonObject& object);
 
 // What became of a command carried out: an error, or done (written, or a stop kept for the
 // line's return).

@@ -71,9 +71,13 @@ void RemoteSession::apply(const MqttSettings& effective)
     config.broker = std::get<BrokerUrl>(url);
     config.name = name;
     config.caFile = effective.caFile;
-    config.willTopic = paneltopics::status(name);
+    // The will goes beside the last status rather than over it: the dashboard keeps what the pump
+    // was last doing.
+    config.willTopic = paneltopics::online(name);
     config.willPayload = paneltopics::offline();
     config.subscriptions = {paneltopics::command(name)};
+    // A command left retained on the broker would be carried out by every panel that starts.
+    config.retainedOnSubscribing = false;
     m_client = new MqttClient(config, this);
     m_statusField = new MqttStatusField(*m_client, effective.control, &m_bar);
     m_bar.addWidget(m_statusField);

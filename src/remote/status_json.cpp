@@ -50,10 +50,9 @@ QString isoTime(qint64 atMs, int utcOffsetSeconds)
 
 } // namespace
 
-QByteArray statusJson(const RemoteStatus& status)
+QByteArray statusJson(const RemoteStatus& status, bool quit)
 {
-    const QJsonObject document{
-        {QStringLiteral("online"), true},
+    QJsonObject document{
         {QStringLiteral("version"), status.version},
         {QStringLiteral("device"), text(status.device)},
         {QStringLiteral("line"), status.line},
@@ -67,6 +66,8 @@ QByteArray statusJson(const RemoteStatus& status)
         {QStringLiteral("events_dropped"), status.eventsDropped},
         {QStringLiteral("time"), isoTime(status.atMs, status.utcOffsetSeconds)},
     };
+    if (quit)
+        document.insert(QStringLiteral("quit"), true);
     return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 

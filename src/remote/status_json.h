@@ -4,9 +4,10 @@
 
 #include <QByteArray>
 
-// The status topic's payloads: the panel online with its state, and the panel gone.
+// The status topic's payload: the panel's state at its time (current only while online says so).
 namespace remote {
 
-QByteArray statusJson(const RemoteStatus& status);
+// quit: the last status of a panel that ended on purpose.
+QByteArray statusJson(const RemoteStatus& status, bool quit = false);
 
 } // namespace remote

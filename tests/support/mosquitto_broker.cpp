@@ -30,6 +30,19 @@ bool addUser(const QString& passwordFile, const char* user, const char* password
     return tool.waitForFinished(10'000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
+// The lab's ACL as docs/mqtt.md gives it: the block after its file name.
+QByteArray documentedAcl()
+{
+    QFile doc(QStringLiteral(DURAVEL_SOURCE_DIR "/docs/mqtt.md"));
+    if (!doc.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = doc.readAll();
+    const qsizetype named = text.indexOf("`/etc/mosquitto/lab.acl`:");
+    const qsizetype open = named < 0 ? -1 : text.indexOf("```\n", named);
+    const qsizetype close = open < 0 ? -1 : text.indexOf("```", open + 4);
+    return close < 0 ? QByteArray() : text.mid(open + 4, close - open - 4);
+}
+
 quint16 freePort()
 {
     QTcpServer probe;
@@ -39,15 +52,22 @@ quint16 freePort()
 
 } // namespace
 
-MosquittoBroker::MosquittoBroker(const std::optional<BrokerTlsFiles>& tls)
+MosquittoBroker::MosquittoBroker(const std::optional<BrokerTlsFiles>& tls, const QStringList& panels)
     : m_port(freePort())
     , m_tls(tls.has_value())
 {
     const QString passwords = m_dir.filePath(QStringLiteral("passwd"));
     const QString acl = m_dir.filePath(QStringLiteral("acl"));
-    addUser(passwords, "panel", kPanelPassword, true);
-    addUser(passwords, "watcher", kWatcherPassword, false);
-    writeFile(acl, "user panel\ntopic readwrite #\n\nuser watcher\ntopic read duravel/#\n");
+    bool created = false;
+    for (const QString& user : QStringList{QStringLiteral("panel"), QStringLiteral("dashboard"), QStringLiteral("script")} + panels) {
+        if (!addUser(passwords, user.toUtf8().constData(), kPanelPassword, !created))
+            m_problem += QStringLiteral("mosquitto_passwd failed for %1\n").arg(user);
+        created = true;
+    }
+    const QByteArray documented = documentedAcl();
+    if (documented.isEmpty())
+        m_problem += QStringLiteral("no ACL found in docs/mqtt.md\n");
+    writeFile(acl, documented + "\nuser panel\ntopic readwrite #\n");
     const QString listenerTls =
         tls ? QStringLiteral("cafile %1\ncertfile %2\nkeyfile %3\n").arg(tls->caFile, tls->certFile, tls->keyFile) : QString();
     writeFile(m_dir.filePath(QStringLiteral("mosquitto.conf")),
@@ -73,6 +93,8 @@ MosquittoBroker::~MosquittoBroker()
 
 bool MosquittoBroker::start()
 {
+    if (!m_problem.isEmpty())
+        return false;
     m_process.start(QStringLiteral("/usr/sbin/mosquitto"),
                     {QStringLiteral("-c"), m_dir.filePath(QStringLiteral("mosquitto.conf"))});
     if (!m_process.waitForStarted(5000))
@@ -111,5 +133,5 @@ QString MosquittoBroker::url(const QString& user) const
 
 QString MosquittoBroker::log()
 {
-    return QString::fromLocal8Bit(m_process.readAll());
+    return m_problem + QString::fromLocal8Bit(m_process.readAll());
 }

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -13,15 +14,20 @@ struct BrokerTlsFiles {
 };
 
 // Debian's mosquitto on 127.0.0.1 at a free port, in a folder of its own, for as long as it
-// lives: no anonymous clients, a password file and an ACL, packets up to 128 KiB as the lab's. The user "panel" (password
-// kPanelPassword) may read and write everything; "watcher" may read duravel/# only. Given
+// lives: no anonymous clients, a password file, packets up to 128 KiB as the lab's, and the ACL
+// docs/mqtt.md gives the lab, word for word: each panel given by name logs in as its name and
+// writes its own topics only, "dashboard" reads and "script" also commands. Beyond it, the user
+// "panel" may read and write everything. Every user's password is kPanelPassword. Given
 // certificate files, it speaks TLS only.
 class MosquittoBroker {
 public:
     static constexpr const char* kPanelPassword = "secret";
-    static constexpr const char* kWatcherPassword = "look";
 
-    explicit MosquittoBroker(const std::optional<BrokerTlsFiles>& tls = std::nullopt);
+    explicit MosquittoBroker(const std::optional<BrokerTlsFiles>& tls = std::nullopt, const QStringList& panels = {});
+    explicit MosquittoBroker(const QStringList& panels)
+        : MosquittoBroker(std::nullopt, panels)
+    {
+    }
     ~MosquittoBroker();
     MosquittoBroker(const MosquittoBroker&) = delete;
     MosquittoBroker& operator=(const MosquittoBroker&) = delete;
@@ -41,6 +47,7 @@ public:
     QString log();
 
 private:
+    QString m_problem; // why the broker was not set up, if it was not
     QTemporaryDir m_dir;
     quint16 m_port = 0;
     bool m_tls;

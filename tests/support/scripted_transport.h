@@ -14,19 +14,22 @@ public:
         QByteArray payload;
         int qos = 0;
         bool retain = false;
+        QByteArray correlation;
     };
 
-    bool publish(const QString& topic, const QByteArray& payload, int qos, bool retain) override
+    bool publish(const QString& topic, const QByteArray& payload, int qos, bool retain,
+                 const QByteArray& correlation = {}) override
     {
         if (!up)
             return false;
-        published.append({topic, payload, qos, retain});
+        published.append({topic, payload, qos, retain, correlation});
         return true;
     }
     bool isConnected() const override { return up; }
-    void finish(const QString& topic, const QByteArray& payload, int timeoutMs) override
+    void finish(const QList<MqttLastWord>& lastWords, int timeoutMs) override
     {
-        finished.append({topic, payload, timeoutMs, true});
+        finished += lastWords;
+        finishTimeoutMs = timeoutMs;
         up = false;
     }
 
@@ -42,8 +45,9 @@ public:
     }
     void deliver(const QString& topic, const QByteArray& payload, bool retained = false)
     {
-        emit messageReceived(topic, payload, retained);
+        emit messageReceived({topic, payload, retained, {}, {}});
     }
+    void deliver(const MqttMessage& message) { emit messageReceived(message); }
 
     // The payloads published on the topic, in order.
     QByteArrayList payloads(const QString& topic) const
@@ -57,5 +61,6 @@ public:
 
     bool up = false;
     QList<Published> published;
-    QList<Published> finished; // qos holds the time allowed
+    QList<MqttLastWord> finished; // at a clean quit, in order
+    int finishTimeoutMs = 0;
 };
