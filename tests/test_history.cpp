@@ -601,7 +601,7 @@ void HistoryTest::savesAreToldAndStartWhereTheLastOneWent()
     dialogs.answerFile(std::nullopt);
     save();
     QCOMPARE(QFileInfo(dialogs.fileDialogs.last().defaultAnswer).path(), LastFolder::documents());
-    QCOMPARE(status->text(), SettingsFile::rejectedMessage(QLatin1String(LastFolder::kKey), QStringLiteral("relative/folder")));
+    QCOMPARE(status->text(), QStringLiteral("last=relative/folder：不是绝对路径，使用默认值 无（从文档文件夹开始）"));
 
     QTemporaryDir target;
     const QString path = target.filePath(name);
