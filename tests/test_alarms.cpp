@@ -483,20 +483,24 @@ void TestAlarms::settingsLoaded_data()
     QTest::newRow("edges") << QByteArray("[alarms]\nhigh_percent=0\nlow_mpa=2\nlow_seconds=1\n")
                            << AlarmSettings{0, 2, 1, false, true} << QStringList{};
     QTest::newRow("high beyond 100") << QByteArray("[alarms]\nhigh_percent=300\nlow_seconds=60\n")
-                                     << AlarmSettings{90, 0, 60, false, true} << QStringList{"high_percent=300"};
+                                     << AlarmSettings{90, 0, 60, false, true} << QStringList{QStringLiteral("high_percent=300：应为 0（关闭）或 50 到 100 的整数，使用默认值 90")};
     QTest::newRow("high between off and 50") << QByteArray("[alarms]\nhigh_percent=49\n") << defaults
-                                             << QStringList{"high_percent=49"};
+                                             << QStringList{QStringLiteral("high_percent=49：应为 0（关闭）或 50 到 100 的整数，使用默认值 90")};
     QTest::newRow("high not whole") << QByteArray("[alarms]\nhigh_percent=92.5\n") << defaults
-                                    << QStringList{"high_percent=92.5"};
-    QTest::newRow("decimal comma") << QByteArray("[alarms]\nlow_mpa=0,5\n") << defaults << QStringList{"low_mpa=0,5"};
-    QTest::newRow("empty value") << QByteArray("[alarms]\nlow_seconds=\n") << defaults << QStringList{"low_seconds="};
+                                    << QStringList{QStringLiteral("high_percent=92.5：应为 0（关闭）或 50 到 100 的整数，使用默认值 90")};
+    QTest::newRow("decimal comma") << QByteArray("[alarms]\nlow_mpa=0,5\n") << defaults << QStringList{QStringLiteral("low_mpa=0,5：不是数字，使用默认值 0（关闭）")};
+    QTest::newRow("empty value") << QByteArray("[alarms]\nlow_seconds=\n") << defaults << QStringList{QStringLiteral("low_seconds=：不是数字，使用默认值 30")};
     QTest::newRow("a long value repeated short and escaped")
         << QByteArray("[alarms]\nlow_mpa=\"\\t") + QByteArray(1'000'000, '9') + "\"\n" << defaults
-        << QStringList{QStringLiteral("low_mpa=\\x09") + QString(36, QLatin1Char('9')) + QStringLiteral("…")};
+        << QStringList{QStringLiteral("low_mpa=\\x09") + QString(36, QLatin1Char('9')) + QStringLiteral("…：不是数字，使用默认值 0（关闭）")};
     QTest::newRow("several bad, each told")
         << QByteArray("[alarms]\nhigh_percent=abc\nlow_mpa=2.5\nlow_seconds=0\nstop_on_high=yes\nsound=on\n")
         << defaults
-        << QStringList{"high_percent=abc", "low_mpa=2.5", "low_seconds=0", "stop_on_high=yes", "sound=on"};
+        << QStringList{QStringLiteral("high_percent=abc：不是数字，使用默认值 90"),
+                       QStringLiteral("low_mpa=2.5：应在 0 到 2 之间，使用默认值 0（关闭）"),
+                       QStringLiteral("low_seconds=0：应为 1 到 3600 的整数，使用默认值 30"),
+                       QStringLiteral("stop_on_high=yes：应为 true 或 false，使用默认值 false"),
+                       QStringLiteral("sound=on：应为 true 或 false，使用默认值 true")};
 }
 
 void TestAlarms::settingsLoaded()

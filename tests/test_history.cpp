@@ -4,6 +4,8 @@
 #include "history/history_plot.h"
 #include "history/history_window.h"
 #include "history/picture_title.h"
+#include "history/plot_picture.h"
+#include "history/readout.h"
 #include "journal/line_format.h"
 #include "platform/last_folder.h"
 #include "platform/settings_file.h"
@@ -163,6 +165,8 @@ private slots:
     void savesAreToldAndStartWhereTheLastOneWent_data();
     void savesAreToldAndStartWhereTheLastOneWent();
     void readoutFollowsThePointer();
+    void readoutShowsValuesAsTheLabelsAndThePumpDo();
+    void overlappingStepLabelsAreLeftOut();
     void alarmsMarkedWithTheirMessage();
     void programPlannedFromItsEventsAndShiftedByHolds_data();
     void programPlannedFromItsEventsAndShiftedByHolds();
@@ -267,19 +271,21 @@ void HistoryTest::csvHasOneRowPerReplyInTheSpan_data()
     QTest::addColumn<qint64>("to");
     QTest::addColumn<QList<QStringList>>("rows");
     const QStringList header = {"time", "elapsed_s", "pressure_MPa", "set_flow_ml_min", "set_pressure_MPa", "link",
-                                "planned_flow_ml_min", "step"};
-    // Outside a program its two columns are empty.
+                                "planned_flow_ml_min", "step", "pump"};
+    // Outside a program its two columns are empty; the pump's state is empty before the first
+    // run or stop frame, and unknown from the loss that followed the run frame.
     const QStringList rows[] = {
-        {"2026-03-01T18:00:01.000", "1.000", "1.25", "", "", "ok", "", ""},
-        {"2026-03-01T18:00:02.000", "2.000", "1.5", "12.5", "", "ok", "", ""},
-        {"2026-03-01T18:00:04.500", "4.500", "1.75", "12.5", "2", "after_gap", "", ""},
-        {"2026-03-01T18:00:08.000", "8.000", "0.5", "12.5", "2", "after_gap", "", ""},
-        {"2026-03-01T18:00:10.000", "10.000", "0.75", "20", "2", "ok", "", ""},
+        {"2026-03-01T18:00:00.000", "0.000", "0.25", "", "", "ok", "", "", ""},
+        {"2026-03-01T18:00:01.000", "1.000", "1.25", "", "", "ok", "", "", "run"},
+        {"2026-03-01T18:00:02.000", "2.000", "1.5", "12.5", "", "ok", "", "", "run"},
+        {"2026-03-01T18:00:04.500", "4.500", "1.75", "12.5", "2", "after_gap", "", "", "unknown"},
+        {"2026-03-01T18:00:08.000", "8.000", "0.5", "12.5", "2", "after_gap", "", "", "unknown"},
+        {"2026-03-01T18:00:10.000", "10.000", "0.75", "20", "2", "ok", "", "", "unknown"},
     };
     QTest::newRow("whole run") << qint64(0) << qint64(11000)
-                               << QList<QStringList>{header, rows[0], rows[1], rows[2], rows[3], rows[4]};
+                               << QList<QStringList>{header, rows[0], rows[1], rows[2], rows[3], rows[4], rows[5]};
     // The gap before the span still marks its first row; set values come from before it.
-    QTest::newRow("span in view") << qint64(4000) << qint64(9000) << QList<QStringList>{header, rows[2], rows[3]};
+    QTest::newRow("span in view") << qint64(4000) << qint64(9000) << QList<QStringList>{header, rows[3], rows[4]};
     QTest::newRow("nothing in view") << qint64(20000) << qint64(30000) << QList<QStringList>{header};
 }
 
@@ -289,6 +295,7 @@ void HistoryTest::csvHasOneRowPerReplyInTheSpan()
     QFETCH(qint64, to);
     QFETCH(QList<QStringList>, rows);
     HistoryModel model;
+    model.add(reply(0, "N", 0.25));
     feed(model, shortRun());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.csv"));
@@ -594,7 +601,7 @@ void HistoryTest::savesAreToldAndStartWhereTheLastOneWent()
     dialogs.answerFile(std::nullopt);
     save();
     QCOMPARE(QFileInfo(dialogs.fileDialogs.last().defaultAnswer).path(), LastFolder::documents());
-    QCOMPARE(status->text(), SettingsFile::rejectedMessage(QLatin1String(LastFolder::kKey), QStringLiteral("relative/folder")));
+    QCOMPARE(status->text(), QStringLiteral("last=relative/folder：不是绝对路径，使用默认值 无（从文档文件夹开始）"));
 
     QTemporaryDir target;
     const QString path = target.filePath(name);
@@ -633,7 +640,7 @@ void HistoryTest::readoutFollowsThePointer()
     pointAt(plot, QPoint(int(plot.xAxis->coordToPixel(key(4600))), y));
     // The volume over the whole run in view: 12.5 ml/min from its report at 1.5 s until the loss
     // at 3 s; after it, nobody knows whether the pump ran.
-    QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:04.500    压力 1.75 MPa    设定流量 12.5 ml/min    设定压力 2 MPa    泵：未知    泵出 0.3 ml"));
+    QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:04.500    压力 1.75 MPa    设定流量 12.5 ml/min    设定压力 2.0 MPa    泵：未知    泵出 0.3 ml"));
     pointAt(plot, QPoint(int(plot.xAxis->coordToPixel(key(900))), y));
     QCOMPARE(readout->text(), QStringLiteral("2026-03-01 18:00:01.000    压力 1.25 MPa    设定流量 —    设定压力 —    泵出 0.3 ml"));
 }
@@ -703,8 +710,71 @@ void HistoryTest::programPlannedFromItsEventsAndShiftedByHolds()
     QCOMPARE(history::saveCsv(model, QCPRange(key(0), key(13000)), path), std::nullopt);
     const QList<QStringList> rows = readCsv(path);
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[1].mid(5), (QStringList{"ok", "20", "2"}));
-    QCOMPARE(rows[2].mid(5), (QStringList{"ok", "", ""}));
+    QCOMPARE(rows[1].mid(5), (QStringList{"ok", "20", "2", "run"}));
+    QCOMPARE(rows[2].mid(5), (QStringList{"ok", "", "", "stop"}));
+}
+
+void HistoryTest::readoutShowsValuesAsTheLabelsAndThePumpDo()
+{
+    // The pump's own frame gives the pressure's decimals; without one, the number's shortest form.
+    const auto framed = [](qint64 afterMs, double value, const char* frame) {
+        JournalEntry e = reply(afterMs, "N", value);
+        e.text = QString::fromLatin1(frame);
+        return e;
+    };
+    HistoryModel model;
+    feed(model, programRun());
+    feed(model, {framed(13000, 1.0, "Q00N01.0Y"), framed(14000, 1.25, "Q00N1.25Y"), framed(15000, 12, "Q00N0012Y")});
+    const auto at = [&model](qint64 afterMs) { return history::readoutAt(model, key(afterMs), key(0), key(0)); };
+    // In the ramp's fourth second of six, beside the nearest sample (at 10 s): set values and the
+    // plan with one decimal, as the labels show them.
+    QVERIFY2(at(7000).contains(QStringLiteral("压力 0.8 MPa    设定流量 20.0 ml/min    设定压力 —    第 1 步 计划流量 8.3 ml/min")),
+             qPrintable(at(7000)));
+    QVERIFY2(at(13000).contains(QStringLiteral("压力 1.0 MPa")), qPrintable(at(13000)));
+    QVERIFY2(at(14000).contains(QStringLiteral("压力 1.25 MPa")), qPrintable(at(14000)));
+    QVERIFY2(at(15000).contains(QStringLiteral("压力 12 MPa")), qPrintable(at(15000)));
+}
+
+void HistoryTest::overlappingStepLabelsAreLeftOut()
+{
+    // A minute's step, then four half-second steps: at a glance the long one and the first short
+    // one are labelled; close up, every short one.
+    auto program = [](qint64 afterMs, const char* code, std::optional<double> step, const char* text) {
+        JournalEntry e = entry(Kind::Program, afterMs, code, step);
+        e.text = QString::fromUtf8(text);
+        return e;
+    };
+    HistoryModel model;
+    feed(model, {entry(Kind::Link, 0, "opened"), reply(0, "L", 5), program(1000, "start", {}, "steps.csv"),
+                 program(1000, "step", 1, "1,5,,step"), program(61000, "step", 2, "0.02,6,,step"),
+                 program(61500, "step", 3, "0.02,7,,step"), program(62000, "step", 4, "0.02,8,,step"),
+                 program(62500, "step", 5, "0.02,9,,step"), program(63000, "finished", {}, ""),
+                 reply(63000, "N", 0.5)});
+    HistoryPlot plot;
+    plot.resize(800, 500);
+    static_cast<QWidget&>(plot).show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    plot.show(model);
+    const auto labelled = [&plot] {
+        QList<int> numbers;
+        for (int i = 0; i < plot.itemCount(); ++i)
+            if (auto* label = qobject_cast<QCPItemText*>(plot.item(i)); label && label->visible())
+                numbers << label->text().section(QLatin1Char(' '), 1, 1).toInt();
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    plot.showKeys(QCPRange(key(0), key(63000)));
+    plot.replot(QCustomPlot::rpImmediateRefresh);
+    QCOMPARE(labelled(), (QList<int>{1, 2}));
+    plot.showKeys(QCPRange(key(60900), key(63000)));
+    plot.replot(QCustomPlot::rpImmediateRefresh);
+    QCOMPARE(labelled(), (QList<int>{2, 3, 4, 5}));
+
+    // A picture drawn before the screen is redrawn leaves them out by its own layout.
+    plot.showKeys(QCPRange(key(0), key(63000)));
+    QTemporaryDir dir;
+    QCOMPARE(history::savePicture(plot, QStringLiteral("steps"), dir.filePath(QStringLiteral("steps.png"))), std::nullopt);
+    QCOMPARE(labelled(), (QList<int>{1, 2}));
 }
 
 void HistoryTest::alarmsMarkedWithTheirMessage()

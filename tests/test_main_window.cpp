@@ -1,11 +1,13 @@
 #include "events/frames.h"
 #include "panel/main_window.h"
 #include "platform/picture_box.h"
+#include "platform/settings_file.h"
 #include "platform/serial_port.h"
 #include "platform/stop_signals.h"
 #include "support/fake_dialogs.h"
 #include "support/menu_bar.h"
 #include "support/pty_pair.h"
+#include "support/test_home.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -53,6 +55,7 @@ private slots:
     void closingTheWindowClosesThePort();
     void statusBarNamesThePumpKeyedSetpointsAddress();
     void stopSignalsAreHeardWhileAModalBoxWaits();
+    void badSettingsAreToldInOneBoxAtEveryStart();
 };
 
 void TestMainWindow::startsInThePortClosedState()
@@ -241,6 +244,45 @@ void TestMainWindow::stopSignalsAreHeardWhileAModalBoxWaits()
     QTimer::singleShot(50, [] { std::raise(SIGTERM); });
     box.exec();
     QCOMPARE(heard, QByteArray("SIGTERM"));
+}
+
+void TestMainWindow::badSettingsAreToldInOneBoxAtEveryStart()
+{
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_CONFIG_HOME", configHome);
+        qputenv("XDG_DATA_HOME", dataHome);
+    });
+    TestHome home;
+    const QString path = SettingsFile::defaultPath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const QByteArray contents = "; the lab's panel\n[alarms]\nlow_mpa=abc\nhigh_percent=300\n\n"
+                                "[mqtt]\nurl=mqtt://op:secret@broker.lab\n\n[folders]\nlast=runs\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents), contents.size());
+    }
+    // The next start tells them again: the file is left as the person wrote it.
+    for (int start = 1; start <= 2; ++start) {
+        FakeDialogs dialogs;
+        MainWindow window(&dialogs);
+        window.startRemote({});
+        QVERIFY(dialogs.messages.isEmpty()); // once every reader has had its say
+        QTRY_COMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].title, QStringLiteral("设置"));
+        QCOMPARE(dialogs.messages[0].text,
+                 QStringLiteral("设置文件中有无效的值，改正之前每次启动都会提示：\n"
+                                "high_percent=300：应为 0（关闭）或 50 到 100 的整数，使用默认值 90\n"
+                                "low_mpa=abc：不是数字，使用默认值 0（关闭）\n"
+                                "last=runs：不是绝对路径，使用默认值 无（从文档文件夹开始）\n"
+                                "url：MQTT 地址中不能写密码；密码请在“联网…”中输入，或放在环境变量 "
+                                "DURAVEL_MQTT_PASSWORD 中，使用默认值 无（不连接代理）"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), contents);
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -36,7 +36,7 @@ private slots:
     void namesAPanel_data();
     void namesAPanel();
     void defaultsToTheHostName();
-    void keepsTheGroupAndDropsBrokenValues();
+    void keepsTheGroupAndTellsBrokenValuesUntilFixed();
     void letsTheCommandLineOverrideForTheRun();
     void networkDialogKeepsNothingBad();
     void networkDialogAcceptsGoodSettings();
@@ -146,7 +146,7 @@ void TestMqttSettings::defaultsToTheHostName()
     QVERIFY(mqtturl::nameProblem(mqtturl::defaultName(QString())).isEmpty());
 }
 
-void TestMqttSettings::keepsTheGroupAndDropsBrokenValues()
+void TestMqttSettings::keepsTheGroupAndTellsBrokenValuesUntilFixed()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("panel.conf"));
@@ -162,15 +162,24 @@ void TestMqttSettings::keepsTheGroupAndDropsBrokenValues()
         file.setValue(QStringLiteral("mqtt/name"), QStringLiteral("a b") + QString(100, QLatin1Char('c')));
         file.setValue(QStringLiteral("mqtt/control"), QStringLiteral("yes"));
     }
-    SettingsFile file(path);
-    const mqttsettings::Loaded loaded = mqttsettings::load(file);
-    QCOMPARE(loaded.settings, (MqttSettings{{}, {}, QStringLiteral("/etc/lab-ca.pem"), false}));
-    QCOMPARE(loaded.problems, (QStringList{QStringLiteral("url"), QStringLiteral("name=a b") + QString(37, QLatin1Char('c')) + QStringLiteral("…"), QStringLiteral("control=yes")}));
-    // Told once: the broken values left the file.
-    QVERIFY(mqttsettings::load(file).problems.isEmpty());
+    // Told at every start until fixed: the file keeps what the person wrote, the box never
+    // repeats the URL, which may hold a password.
+    for (int start = 0; start < 2; ++start) {
+        SettingsFile file(path);
+        const mqttsettings::Loaded loaded = mqttsettings::load(file);
+        QCOMPARE(loaded.settings, (MqttSettings{{}, {}, QStringLiteral("/etc/lab-ca.pem"), false}));
+        QCOMPARE(loaded.problems,
+                 (QStringList{QStringLiteral("url：MQTT 地址中不能写密码；密码请在“联网…”中输入，或放在环境变量 "
+                                             "DURAVEL_MQTT_PASSWORD 中，使用默认值 无（不连接代理）"),
+                              QStringLiteral("name=a b") + QString(37, QLatin1Char('c'))
+                                  + QStringLiteral("…：面板名称中不能有空白或控制字符，使用默认值 主机名 %1")
+                                        .arg(mqttsettings::effectiveName({})),
+                              QStringLiteral("control=yes：应为 true 或 false，使用默认值 false")}));
+        QVERIFY(!loaded.problems.join(QString()).contains(QStringLiteral("hunter2")));
+    }
     QFile text(path);
     QVERIFY(text.open(QIODevice::ReadOnly));
-    QVERIFY(!text.readAll().contains("hunter2"));
+    QVERIFY(text.readAll().contains("hunter2"));
 }
 
 void TestMqttSettings::letsTheCommandLineOverrideForTheRun()

@@ -5,6 +5,7 @@
 #include "link/command_sink.h"
 #include "program/program_clock.h"
 #include "program/program_listener.h"
+#include "program/program_preview.h"
 #include "program/program_runner.h"
 #include "events/program_texts.h"
 #include "program/program_window.h"
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -178,6 +180,7 @@ private slots:
     void windowRefusesAHugeFieldInAShortBox();
     void windowChecksAsTyped();
     void windowStartsSavesAndShowsProgress();
+    void windowShowsWhatRuns();
 };
 
 void TestProgram::plan_data()
@@ -600,7 +603,7 @@ void TestProgram::windowOpensAndRefusesFiles()
     FakeDialogs dialogs;
     const RunExclusion exclusion(rig.runner, [] { return false; });
     ProgramWindow window(rig.runner, volume, dialogs, exclusion);
-    QCOMPARE(window.windowTitle(), QStringLiteral("运行程序"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("运行程序 — 未保存"));
     QVERIFY(!child<QCheckBox>(window, "keepRunning")->isChecked());
     auto* table = child<StepTable>(window, "programTable");
     QTemporaryDir dir;
@@ -612,6 +615,7 @@ void TestProgram::windowOpensAndRefusesFiles()
     QCOMPARE(table->item(1, StepTable::Mode)->text(), QStringLiteral("斜坡"));
     QCOMPARE(table->item(1, StepTable::Pressure)->text(), QStringLiteral("1.5"));
     QCOMPARE(child<QLabel>(window, "programTotals")->text(), QStringLiteral("共 2 步　总时长 0:40:00　计划体积 425.0 ml"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("运行程序 — method.csv"));
 
     // A bad file is refused whole: the table keeps what it had.
     const QString bad = writeFile(dir, QStringLiteral("bad.csv"),
@@ -628,6 +632,7 @@ void TestProgram::windowOpensAndRefusesFiles()
     QVERIFY(dialogs.messages[1].text.startsWith(QStringLiteral("程序文件无法读取：")));
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(table->item(1, StepTable::Flow)->text(), QStringLiteral("20"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("运行程序 — method.csv"));
 }
 
 void TestProgram::windowRefusesAHugeFieldInAShortBox()
@@ -719,6 +724,7 @@ void TestProgram::windowStartsSavesAndShowsProgress()
     child<QPushButton>(window, "programSave")->click();
     QCOMPARE(readFile(dir.filePath(QStringLiteral("method.csv"))),
              QByteArray("minutes,flow_ml_min,pressure_MPa,mode\n1,6,,step\n2,12,,ramp\n"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("运行程序 — method.csv"));
     timedRunOn = false;
     start->click();
     QCOMPARE(rig.events.first(), QStringLiteral("start method.csv"));
@@ -748,14 +754,67 @@ void TestProgram::windowStartsSavesAndShowsProgress()
 
     // Changed after saving: the next start is of an unsaved program.
     table->item(0, StepTable::Flow)->setText(QStringLiteral("7"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("运行程序 — 未保存"));
     start->click();
     QCOMPARE(rig.events[rig.events.size() - 2], QStringLiteral("start 未保存"));
 
-    // A program started from elsewhere is what the table shows while it runs.
+    // A program started from elsewhere is what the table, its totals and the title show.
     child<QPushButton>(window, "programStop")->click();
-    QVERIFY(rig.runner.start(programOf("1,1,,step\n1,2,,step\n1,3,,step\n"), QStringLiteral("remote")));
+    QVERIFY(rig.runner.start(programOf("1,1,,step\n1,2,,step\n1,3,,step\n"), QStringLiteral("远程命令")));
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(table->item(2, StepTable::Flow)->text(), QStringLiteral("3"));
+    QCOMPARE(child<QLabel>(window, "programTotals")->text(), QStringLiteral("共 3 步　总时长 0:03:00　计划体积 6.0 ml"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("运行程序 — 远程命令"));
+    // Ended, then changed by the operator: the operator's own, unsaved.
+    child<QPushButton>(window, "programStop")->click();
+    QCOMPARE(window.windowTitle(), QStringLiteral("运行程序 — 远程命令"));
+    table->item(0, StepTable::Flow)->setText(QStringLiteral("4"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("运行程序 — 未保存"));
+}
+
+void TestProgram::windowShowsWhatRuns()
+{
+    Rig rig;
+    PumpedVolume volume;
+    FakeDialogs dialogs;
+    const RunExclusion exclusion(rig.runner, [] { return false; });
+    // Made while a remote command's program runs: it shows that program from the first.
+    QVERIFY(rig.runner.start(programOf("1,5,,step\n2,10,1.5,ramp\n"), QStringLiteral("远程命令")));
+    ProgramWindow window(rig.runner, volume, dialogs, exclusion);
+    window.resize(640, 400); // narrower than its own size: the table keeps its headers whole
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), QStringLiteral("运行程序 — 远程命令"));
+    QCOMPARE(child<QLabel>(window, "programTotals")->text(), QStringLiteral("共 2 步　总时长 0:03:00　计划体积 20.0 ml"));
+    QVERIFY(child<QLabel>(window, "programTableHint")->text().contains(QStringLiteral("Insert")));
+
+    auto* table = child<StepTable>(window, "programTable");
+    const QHeaderView* header = table->horizontalHeader();
+    for (int column = 0; column < StepTable::ColumnCount; ++column) {
+        const QString caption = table->horizontalHeaderItem(column)->text();
+        QVERIFY2(header->sectionSize(column) > header->fontMetrics().horizontalAdvance(caption), qPrintable(caption));
+        QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <= header->viewport()->width(),
+                 qPrintable(caption));
+    }
+
+    // The step that runs, shaded in the table and over its span in the preview.
+    const auto shaded = [table](int row) { return table->item(row, StepTable::Flow)->background().style() != Qt::NoBrush; };
+    const auto previewShade = [&window]() -> std::optional<std::pair<double, double>> {
+        auto* preview = child<QCustomPlot>(window, "programPreview");
+        for (int i = 0; i < preview->itemCount(); ++i)
+            if (auto* rect = qobject_cast<QCPItemRect*>(preview->item(i)); rect && rect->visible())
+                return std::pair(rect->topLeft->coords().x(), rect->bottomRight->coords().x());
+        return std::nullopt;
+    };
+    rig.runUntil(30'000);
+    QVERIFY(shaded(0) && !shaded(1));
+    QCOMPARE(previewShade(), std::optional(std::pair(0.0, 1.0)));
+    rig.runUntil(70'000);
+    QVERIFY(!shaded(0) && shaded(1));
+    QCOMPARE(previewShade(), std::optional(std::pair(1.0, 3.0)));
+    child<QPushButton>(window, "programStop")->click();
+    QVERIFY(!shaded(0) && !shaded(1));
+    QVERIFY(!previewShade());
 }
 
 QTEST_MAIN(TestProgram)

@@ -110,19 +110,20 @@ void SettingsTest::valuesAreReadByTheirRule()
         QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
         writeFile(m_path, file + "[other]\nkept=yes\n");
     }
-    {
-        SettingsFile settings(m_path);
-        const auto read = settings.value<int>(QStringLiteral("alarms/level"), 5, oneToTen);
-        QCOMPARE(read.value, value);
-        QCOMPARE(read.rejected.has_value(), !rejected.isNull());
-        if (read.rejected)
-            QCOMPARE(*read.rejected, rejected);
-    }
-    // A rejected value is gone from the file, and told no more; the rest of the file stays.
+    SettingsFile settings(m_path);
+    const auto read = settings.value<int>(QStringLiteral("alarms/level"), 5, oneToTen);
+    QCOMPARE(read.value, value);
+    QCOMPARE(read.rejected.has_value(), !rejected.isNull());
+    if (read.rejected)
+        QCOMPARE(*read.rejected, rejected);
+    // A rejected value stays in the file for the person to fix, and is told again at the next
+    // start; the rest of the file stays too.
+    const QByteArray before = fileBytes(m_path);
     SettingsFile again(m_path);
     const auto reread = again.value<int>(QStringLiteral("alarms/level"), 5, oneToTen);
     QCOMPARE(reread.value, value);
-    QVERIFY(!reread.rejected);
+    QCOMPARE(reread.rejected, read.rejected);
+    QCOMPARE(fileBytes(m_path), before);
     if (!file.isEmpty())
         QCOMPARE(again.value<QString>(QStringLiteral("other/kept"), QString(), anyText).value, QStringLiteral("yes"));
 }
@@ -165,12 +166,11 @@ void SettingsTest::choosersStartInTheLastFolderWhileItIsThere_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("startsThere");
     QTest::addColumn<bool>("told");
-    QTest::addColumn<bool>("keptInTheFile");
-    QTest::newRow("none yet") << QString() << false << false << false;
-    QTest::newRow("a folder") << "FOLDER" << true << false << true;
+    QTest::newRow("none yet") << QString() << false << false;
+    QTest::newRow("a folder") << "FOLDER" << true << false;
     // A stick pulled out may come back with it.
-    QTest::newRow("a folder gone") << "FOLDER/gone" << false << false << true;
-    QTest::newRow("relative, edited in") << "some/folder" << false << true << false;
+    QTest::newRow("a folder gone") << "FOLDER/gone" << false << false;
+    QTest::newRow("relative, edited in") << "some/folder" << false << true;
 }
 
 void SettingsTest::choosersStartInTheLastFolderWhileItIsThere()
@@ -178,7 +178,6 @@ void SettingsTest::choosersStartInTheLastFolderWhileItIsThere()
     QFETCH(QString, stored);
     QFETCH(bool, startsThere);
     QFETCH(bool, told);
-    QFETCH(bool, keptInTheFile);
     stored.replace(QLatin1String("FOLDER"), m_dir->path());
     SettingsFile settings(m_path);
     if (!stored.isEmpty())
@@ -189,8 +188,10 @@ void SettingsTest::choosersStartInTheLastFolderWhileItIsThere()
     QCOMPARE(LastFolder(settings).startIn(&notice, fallback), startsThere ? stored : fallback);
     QCOMPARE(notice.has_value(), told);
     if (notice)
-        QCOMPARE(*notice, QStringLiteral("设置 [folders] last 的值“%1”无效，已改用默认值").arg(stored));
-    QCOMPARE(fileBytes(m_path).contains("last="), keptInTheFile);
+        QCOMPARE(*notice, QStringLiteral("last=%1：不是绝对路径，使用默认值 无（从文档文件夹开始）").arg(stored));
+    // What start-up tells of it is the same line; whatever it is, the file keeps it.
+    QCOMPARE(LastFolder::problem(settings), notice);
+    QCOMPARE(fileBytes(m_path).contains("last="), !stored.isEmpty());
 }
 
 QTEST_MAIN(SettingsTest)

@@ -17,7 +17,7 @@ class AlarmControls : public QObject {
 public:
     AlarmControls(PumpAlarms& alarms, SettingsFile& settings, QWidget* window);
 
-    // Reads [alarms] and applies it; what broke its rule, for the operator ("high_percent=300").
+    // Reads [alarms] and applies it; what broke its rule, for the operator (SettingsFile::problem).
     QStringList load();
     void showList();
     // The settings dialog, window-modal: the line and its alarms go on while it is open.

@@ -1,6 +1,5 @@
 #include "alarms/alarm_settings.h"
 
-#include "platform/echo.h"
 #include "platform/settings_file.h"
 #include "platform/text_rules.h"
 
@@ -25,14 +24,30 @@ std::optional<int> wholeIn(QStringView text, int low, int high)
     return int(*n);
 }
 
+// What a key's rule asks for, and how its default reads.
+struct KeyText {
+    QString rule;     // "应在 0 到 2 之间"
+    QString fallback; // "0（关闭）"
+    bool number = true;
+};
+
+QString offOr(double value)
+{
+    return value == 0 ? QStringLiteral("0（关闭）") : QString::number(value);
+}
+
 template <typename T>
 void take(SettingsFile& file, const QString& name, std::optional<T> (*rule)(QStringView), T& into,
-          QStringList& problems)
+          const KeyText& says, QStringList& problems)
 {
-    const SettingsFile::Read<T> read = file.value<T>(SettingsFile::key(kGroup, name), into, [rule](const QString& text) { return rule(text); });
+    const QString key = SettingsFile::key(kGroup, name);
+    const SettingsFile::Read<T> read = file.value<T>(key, into, [rule](const QString& text) { return rule(text); });
     into = read.value;
-    if (read.rejected)
-        problems.append(QStringLiteral("%1=%2").arg(name, echo::shown(*read.rejected)));
+    if (!read.rejected)
+        return;
+    const bool number = textrules::toNumber(*read.rejected).has_value();
+    problems.append(SettingsFile::problem(key, read.rejected, says.number && !number ? QStringLiteral("不是数字") : says.rule,
+                                          says.fallback));
 }
 
 } // namespace
@@ -61,11 +76,15 @@ Loaded load(SettingsFile& file)
 {
     Loaded loaded;
     AlarmSettings& s = loaded.settings;
-    take(file, kHighPercent, &highPercent, s.highPercent, loaded.problems);
-    take(file, kLowMpa, &lowMpa, s.lowMpa, loaded.problems);
-    take(file, kLowSeconds, &lowSeconds, s.lowSeconds, loaded.problems);
-    take(file, kStopOnHigh, &SettingsFile::flag, s.stopOnHigh, loaded.problems);
-    take(file, kSound, &SettingsFile::flag, s.sound, loaded.problems);
+    const QString flagRule = QStringLiteral("应为 true 或 false");
+    take(file, kHighPercent, &highPercent, s.highPercent,
+         {QStringLiteral("应为 0（关闭）或 50 到 100 的整数"), offOr(s.highPercent)}, loaded.problems);
+    take(file, kLowMpa, &lowMpa, s.lowMpa, {QStringLiteral("应在 0 到 2 之间"), offOr(s.lowMpa)}, loaded.problems);
+    take(file, kLowSeconds, &lowSeconds, s.lowSeconds,
+         {QStringLiteral("应为 1 到 3600 的整数"), offOr(s.lowSeconds)}, loaded.problems);
+    take(file, kStopOnHigh, &SettingsFile::flag, s.stopOnHigh, {flagRule, SettingsFile::flagText(s.stopOnHigh), false},
+         loaded.problems);
+    take(file, kSound, &SettingsFile::flag, s.sound, {flagRule, SettingsFile::flagText(s.sound), false}, loaded.problems);
     return loaded;
 }
 

@@ -28,12 +28,12 @@ std::optional<int> lowSeconds(QStringView text);   // a whole number from 1 to 3
 
 struct Loaded {
     AlarmSettings settings;
-    // "key=value" of each value that broke its rule; its default was taken instead.
+    // Each value that broke its rule, its default taken instead (SettingsFile::problem).
     QStringList problems;
 };
 
-// Reads the group [alarms]; a missing key takes its default silently, a broken one is told once
-// (it leaves the file).
+// Reads the group [alarms]; a missing key takes its default silently, a broken one is told (and
+// stays in the file until fixed).
 Loaded load(SettingsFile& file);
 // Writes the group at once; why not, when the file cannot be written.
 std::optional<QString> save(const AlarmSettings& alarms, SettingsFile& file);

@@ -10,6 +10,11 @@ inline QString title()
 {
     return QStringLiteral("运行程序");
 }
+// The program window's title, naming what its table shows: a file, "未保存", or who started it.
+inline QString windowTitle(const QString& name)
+{
+    return QStringLiteral("运行程序 — %1").arg(name);
+}
 // A program never saved, or changed since it was opened or saved.
 inline QString unsaved()
 {

@@ -35,12 +35,18 @@ public:
     {
     }
 
-    void appendAt(QByteArray& out, double key)
+    // The value holding at key, which never goes back; NaN before the first step.
+    double at(double key)
     {
         while (m_next != m_data->constEnd() && m_next->key <= key)
             m_holding = (m_next++)->value;
-        if (!std::isnan(m_holding))
-            journal::appendPlainNumber(m_holding, out);
+        return m_holding;
+    }
+
+    void appendAt(QByteArray& out, double key)
+    {
+        if (const double value = at(key); !std::isnan(value))
+            journal::appendPlainNumber(value, out);
     }
 
 private:
@@ -49,11 +55,35 @@ private:
     double m_holding = std::numeric_limits<double>::quiet_NaN(); // none before the first step
 };
 
+// The pump's run state at each row, as the model's spans hold it: empty before the first run or
+// stop frame.
+class RunStateCursor {
+public:
+    explicit RunStateCursor(const HistoryModel& model)
+        : m_running(model.pumpRunning())
+        , m_unknown(model.pumpUnknown())
+    {
+    }
+
+    void appendAt(QByteArray& out, double key)
+    {
+        const double running = m_running.at(key);
+        if (m_unknown.at(key) == 1)
+            out += "unknown";
+        else if (!std::isnan(running))
+            out += running == 1 ? "run" : "stop";
+    }
+
+private:
+    StepCursor m_running;
+    StepCursor m_unknown;
+};
+
 } // namespace
 
 void writeCsv(const HistoryModel& model, QCPRange keys, QIODevice& out)
 {
-    QByteArray text("time,elapsed_s,pressure_MPa,set_flow_ml_min,set_pressure_MPa,link,planned_flow_ml_min,step\n");
+    QByteArray text("time,elapsed_s,pressure_MPa,set_flow_ml_min,set_pressure_MPa,link,planned_flow_ml_min,step,pump\n");
     const SampleSeries& samples = *model.pressure();
     auto sample = std::lower_bound(samples.constBegin(), samples.constEnd(), keys.lower,
                                    [](const QCPGraphData& point, double key) { return point.key < key; });
@@ -62,6 +92,7 @@ void writeCsv(const HistoryModel& model, QCPRange keys, QIODevice& out)
     char time[journal::kIsoTimeLength];
     StepCursor flow(model.setFlow());
     StepCursor pressure(model.setPressure());
+    RunStateCursor pump(model);
     for (; sample != samples.constEnd() && sample->key <= keys.upper; ++sample) {
         if (std::isnan(sample->value)) {
             afterGap = true;
@@ -87,6 +118,8 @@ void writeCsv(const HistoryModel& model, QCPRange keys, QIODevice& out)
         text += ',';
         if (const std::optional<int> step = model.plan().stepAt(sample->key))
             appendDigits(text, *step, 1);
+        text += ',';
+        pump.appendAt(text, sample->key);
         text += '\n';
         afterGap = false;
         if (text.size() >= kFlushBytes) {

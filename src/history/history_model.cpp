@@ -94,6 +94,12 @@ void HistoryModel::addReply(const JournalEntry& entry, double key)
     const double value = *entry.value;
     if (frames::isLetter(entry.code, frames::Code::CurrentPressure)) {
         appendSample(key, value);
+        // The frame as the journal holds it, "Q01N01.2Y": the decimals between the point and "Y".
+        const QString& frame = entry.text;
+        if (frame.startsWith(QLatin1Char('Q')) && frame.endsWith(QLatin1Char('Y'))) {
+            const qsizetype point = frame.lastIndexOf(QLatin1Char('.'));
+            m_pressureDecimals.set(key, point < 0 ? 0 : double(frame.size() - 2 - point));
+        }
     } else if (frames::isLetter(entry.code, frames::Code::SetPressure)) {
         m_setPressure.set(key, value);
     } else if (frames::isLetter(entry.code, frames::Code::SetFlow)) {
@@ -140,6 +146,13 @@ void HistoryModel::forgetBefore(double key)
 double HistoryModel::pumpedMl(double from, double to) const
 {
     return m_volume.millilitres(msOf(from), msOf(to));
+}
+
+std::optional<int> HistoryModel::pressureDecimals(double key) const
+{
+    if (const std::optional<double> decimals = m_pressureDecimals.valueAt(key))
+        return int(*decimals);
+    return std::nullopt;
 }
 
 pump::RunState HistoryModel::runStateAt(double key) const

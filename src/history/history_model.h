@@ -33,6 +33,9 @@ public:
 
     // Current pressure (MPa); a NaN point where the line was lost or went stale.
     QSharedPointer<SampleSeries> pressure() const { return m_pressure; }
+    // How many decimals the pump gave the current pressure at key (its frame's "01.25" has two);
+    // nothing where no reply carried its frame.
+    std::optional<int> pressureDecimals(double key) const;
     // As last confirmed by the pump's P and L replies.
     const StepSeries& setPressure() const { return m_setPressure; }
     const StepSeries& setFlow() const { return m_setFlow; }
@@ -77,12 +80,13 @@ private:
     void addLink(const QByteArray& code, double key);
     void appendSample(double key, double value);
     void forgetBefore(double key);
-    std::array<StepSeries*, 6> steps()
+    std::array<StepSeries*, 7> steps()
     {
-        return {&m_setPressure, &m_setFlow, &m_pumpRunning, &m_pumpUnknown, &m_timedRun, &m_lineDown};
+        return {&m_setPressure, &m_setFlow, &m_pumpRunning, &m_pumpUnknown, &m_timedRun, &m_lineDown, &m_pressureDecimals};
     }
 
     QSharedPointer<SampleSeries> m_pressure;
+    StepSeries m_pressureDecimals; // changes only: a pump writes its values one way
     StepSeries m_setPressure;
     StepSeries m_setFlow;
     StepSeries m_pumpRunning;

@@ -1,6 +1,7 @@
 #include "history/history_plot.h"
 
 #include "history/history_model.h"
+#include "history/step_labels.h"
 
 #include <QHelpEvent>
 #include <QTimeZone>
@@ -78,6 +79,7 @@ HistoryPlot::HistoryPlot(QWidget* parent)
     m_oddSteps = addSpanGraph(m_timeAxis, spanAxis(m_flowRect, 1), QColor(150, 90, 200, 35), QStringLiteral("程序步"));
     m_evenSteps = addSpanGraph(m_timeAxis, spanAxis(m_flowRect, 1), QColor(150, 90, 200, 70), QString());
     m_evenSteps->removeFromLegend();
+    m_stepLabels = std::make_unique<StepLabels>(*this, *m_flowRect, *m_timeAxis, *m_flowAxis);
 
     m_pressure = addGraph(xAxis, yAxis);
     m_pressure->setName(QStringLiteral("压力"));
@@ -103,6 +105,8 @@ HistoryPlot::HistoryPlot(QWidget* parent)
     for (QCPAxis* axis : {xAxis, yAxis, m_flowAxis})
         connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &HistoryPlot::rangeChanged);
 }
+
+HistoryPlot::~HistoryPlot() = default;
 
 void HistoryPlot::addSpans(QCPAxisRect* rect, QCPAxis* keyAxis, bool inLegend)
 {
@@ -184,32 +188,17 @@ void HistoryPlot::placeProgramSteps()
     const std::vector<ProgramPlan::Step> none;
     const std::vector<ProgramPlan::Step>& steps = m_model ? m_model->plan().steps() : none;
     const std::pair<size_t, double> shown{steps.size(), steps.empty() ? 0.0 : steps.back().to};
-    if (shown == m_stepsShown && !steps.empty() == !m_stepLabels.isEmpty())
+    if (shown == m_stepsShown && steps.empty() == m_stepLabels->isEmpty())
         return;
     m_stepsShown = shown;
     m_oddSteps->data()->clear();
     m_evenSteps->data()->clear();
-    for (QCPItemText* label : std::as_const(m_stepLabels))
-        removeItem(label);
-    m_stepLabels.clear();
     for (const ProgramPlan::Step& step : steps) {
         QCPGraph* graph = step.number % 2 ? m_oddSteps : m_evenSteps;
         graph->addData(step.from, 1);
         graph->addData(step.to, 0);
-        auto* label = new QCPItemText(this);
-        label->setClipAxisRect(m_flowRect);
-        label->setClipToAxisRect(true);
-        label->position->setAxes(m_timeAxis, m_flowAxis);
-        label->position->setTypeX(QCPItemPosition::ptPlotCoords);
-        label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
-        label->position->setAxisRect(m_flowRect);
-        label->position->setCoords(step.from, 0.02);
-        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setText(QStringLiteral("第 %1 步").arg(step.number));
-        label->setFont(QFont(font().family(), 8));
-        label->setColor(QColor(110, 40, 160));
-        m_stepLabels << label;
     }
+    m_stepLabels->show(steps);
 }
 
 QCPRange HistoryPlot::keys() const

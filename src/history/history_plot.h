@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <qcustomplot.h>
 
 class HistoryModel;
+class StepLabels;
 
 // The history's chart, two panes on one time axis: pressure (current, and the set limit) above,
 // flow (the set flow the pump confirmed, and a time program's planned flow with its steps as
@@ -13,6 +15,7 @@ class HistoryPlot : public QCustomPlot {
     Q_OBJECT
 public:
     explicit HistoryPlot(QWidget* parent = nullptr);
+    ~HistoryPlot() override;
 
     // Shows this model's series (shared, not copied) and their times in its local offset.
     void show(const HistoryModel& model);
@@ -60,7 +63,7 @@ private:
     QList<QCPGraph*> m_lineDown;
     QCPGraph* m_oddSteps;
     QCPGraph* m_evenSteps;
-    QList<QCPItemText*> m_stepLabels;
+    std::unique_ptr<StepLabels> m_stepLabels;
     std::pair<size_t, double> m_stepsShown{0, 0.0}; // how many steps are drawn, and where the last ends
     QCPGraph* m_alarmMarks;
     bool m_placing = false;

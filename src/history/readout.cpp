@@ -5,12 +5,17 @@
 namespace history {
 namespace {
 
-QString valueText(std::optional<double> value, const char* unit)
+// decimals as the value was shown or reported; nothing: the number's own shortest form.
+QString valueText(std::optional<double> value, const char* unit, std::optional<int> decimals)
 {
     if (!value || std::isnan(*value))
         return QStringLiteral("—");
-    return QStringLiteral("%1 %2").arg(QString::number(*value), QLatin1String(unit));
+    const QString number = decimals ? QString::number(*value, 'f', *decimals) : QString::number(*value);
+    return QStringLiteral("%1 %2").arg(number, QLatin1String(unit));
 }
+
+// The set values' labels, and the planned flow beside them, show one decimal.
+constexpr int kLabelDecimals = 1;
 
 } // namespace
 
@@ -26,11 +31,12 @@ QString readoutAt(const HistoryModel& model, double key, double viewFrom, double
     const qint64 ms = HistoryModel::msOf(after->key);
     const QDateTime time = model.localTime(ms);
     QString text = QStringLiteral("%1    压力 %2    设定流量 %3    设定压力 %4")
-                       .arg(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), valueText(after->value, "MPa"),
-                            valueText(model.setFlow().valueAt(after->key), "ml/min"),
-                            valueText(model.setPressure().valueAt(after->key), "MPa"));
+                       .arg(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                            valueText(after->value, "MPa", model.pressureDecimals(after->key)),
+                            valueText(model.setFlow().valueAt(after->key), "ml/min", kLabelDecimals),
+                            valueText(model.setPressure().valueAt(after->key), "MPa", kLabelDecimals));
     if (const std::optional<int> step = model.plan().stepAt(key))
-        text += QStringLiteral("    第 %1 步 计划流量 %2").arg(*step).arg(valueText(model.plan().flowAt(key), "ml/min"));
+        text += QStringLiteral("    第 %1 步 计划流量 %2").arg(*step).arg(valueText(model.plan().flowAt(key), "ml/min", kLabelDecimals));
     if (model.runStateAt(key) == pump::RunState::Unknown)
         text += QStringLiteral("    ") + pump::runStateText(pump::RunState::Unknown);
     // An estimate from the set flow: what the pump was told, not what a balance would weigh.

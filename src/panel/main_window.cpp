@@ -30,6 +30,7 @@
 #include "panel/status_fields.h"
 #include "panel/surface.h"
 #include "panel/value_labels.h"
+#include "platform/last_folder.h"
 #include "platform/qt_dialogs.h"
 #include "platform/serial_port.h"
 #include "platform/settings_file.h"
@@ -225,7 +226,9 @@ void MainWindow::openPort(const QString& answer)
 void MainWindow::wireAlarms()
 {
     for (const QString& problem : m_alarmControls->load())
-        m_messages->badAlarmSetting(problem);
+        m_messages->badSetting(problem);
+    if (const std::optional<QString> problem = LastFolder::problem(*m_settings))
+        m_messages->badSetting(*problem);
     AlarmControls* controls = m_alarmControls;
     connect(controls, &AlarmControls::notSaved, m_messages, &OperatorMessages::alarmSettingsNotSaved);
     connect(m_alarmStatus, &AlarmStatus::clicked, controls, &AlarmControls::showList);
@@ -244,7 +247,7 @@ void MainWindow::wireRemote()
                                  },
                                  this);
     connect(m_remote, &RemoteSession::started, this, &MainWindow::remoteStarted);
-    connect(m_remote, &RemoteSession::badSetting, m_messages, &OperatorMessages::badNetworkSetting);
+    connect(m_remote, &RemoteSession::badSetting, m_messages, &OperatorMessages::badSetting);
     connect(m_remote, &RemoteSession::badEntry, m_messages, &OperatorMessages::badNetworkEntry);
     connect(m_remote, &RemoteSession::settingsNotSaved, m_messages, &OperatorMessages::networkSettingsNotSaved);
     connect(m_remote, &RemoteSession::passwordNotKept, m_messages, &OperatorMessages::passwordNotKept);

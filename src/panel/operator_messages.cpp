@@ -92,20 +92,22 @@ void OperatorMessages::journalFailed(const QString& reason)
     tellLater(QStringLiteral("运行记录无法写入：%1").arg(reason), QStringLiteral("运行记录"));
 }
 
-void OperatorMessages::badAlarmSetting(const QString& keyAndValue)
+void OperatorMessages::badSetting(const QString& problem)
 {
-    // Once the window is up.
-    tellLater(QStringLiteral("报警设置有误：%1").arg(keyAndValue), kAlarmSettingsTitle);
+    m_badSettings.append(problem);
+    if (m_badSettings.size() > 1)
+        return;
+    // Once the window is up and every reader of the file has had its say.
+    QMetaObject::invokeMethod(this, [this] {
+        const QStringList problems = std::exchange(m_badSettings, {});
+        m_dialogs.message(QStringLiteral("设置文件中有无效的值，改正之前每次启动都会提示：\n") + problems.join(QLatin1Char('\n')),
+                          QStringLiteral("设置"));
+    }, Qt::QueuedConnection);
 }
 
 void OperatorMessages::alarmSettingsNotSaved(const QString& reason)
 {
     m_dialogs.message(reason, kAlarmSettingsTitle);
-}
-
-void OperatorMessages::badNetworkSetting(const QString& keyAndValue)
-{
-    tellLater(QStringLiteral("联网设置有误：%1").arg(keyAndValue), kNetworkTitle);
 }
 
 void OperatorMessages::networkSettingsNotSaved(const QString& reason)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class Dialogs;
@@ -26,13 +27,11 @@ public:
     void stopKept(pump::Origin origin);
     void otherDeviceAtPath(const QString& device);
     void journalFailed(const QString& reason);
-    // A value of [alarms] in the settings file that broke its rule ("high_percent=300"), at start-up.
-    void badAlarmSetting(const QString& keyAndValue);
+    // A value in the settings file that broke its rule, as SettingsFile::problem words it, at
+    // start-up: all of them are told together in one box once start-up has run.
+    void badSetting(const QString& problem);
     // The alarm settings chosen in their dialog could not be kept in the settings file.
     void alarmSettingsNotSaved(const QString& reason);
-    // A value of [mqtt] that broke its rule ("name=a b", or just "url", whose text may hold a
-    // password), at start-up.
-    void badNetworkSetting(const QString& keyAndValue);
     // The network dialog's settings, or its password, could not be kept.
     void networkSettingsNotSaved(const QString& reason);
     // The network dialog's OK found a bad URL or name.
@@ -47,6 +46,7 @@ private:
     void closeNews();
 
     Dialogs& m_dialogs;
+    QStringList m_badSettings; // waiting for their one box
     // From a loss until its box is up: a command refused in between needs no box of its own.
     bool m_lossUntold = false;
     // The boxes that tell a loss and a kept stop, open until the line is back.

@@ -16,6 +16,12 @@ std::optional<QString> absolutePath(const QString& text)
     return QDir::cleanPath(QDir::fromNativeSeparators(text));
 }
 
+QString problemOf(const QString& text)
+{
+    return SettingsFile::problem(QLatin1String(LastFolder::kKey), text, QStringLiteral("不是绝对路径"),
+                                 QStringLiteral("无（从文档文件夹开始）"));
+}
+
 } // namespace
 
 LastFolder::LastFolder(SettingsFile& settings)
@@ -27,7 +33,7 @@ QString LastFolder::startIn(std::optional<QString>* notice, const QString& fallb
 {
     const auto read = m_settings.value<QString>(QLatin1String(kKey), QString(), absolutePath);
     if (read.rejected && notice)
-        *notice = SettingsFile::rejectedMessage(QLatin1String(kKey), *read.rejected);
+        *notice = problemOf(*read.rejected);
     // A folder that is gone (a stick pulled out) may come back: it stays in the file.
     if (!read.value.isEmpty() && QFileInfo(read.value).isDir())
         return read.value;
@@ -37,6 +43,14 @@ QString LastFolder::startIn(std::optional<QString>* notice, const QString& fallb
 std::optional<QString> LastFolder::remember(const QString& filePath)
 {
     return m_settings.setValue(QLatin1String(kKey), QFileInfo(filePath).absolutePath());
+}
+
+std::optional<QString> LastFolder::problem(SettingsFile& settings)
+{
+    const auto read = settings.value<QString>(QLatin1String(kKey), QString(), absolutePath);
+    if (!read.rejected)
+        return std::nullopt;
+    return problemOf(*read.rejected);
 }
 
 QString LastFolder::documents()

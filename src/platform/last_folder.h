@@ -19,6 +19,10 @@ public:
     // Remembers the folder of a file just chosen; the reason when the settings cannot be written.
     std::optional<QString> remember(const QString& filePath);
 
+    // What is wrong with the stored folder, as SettingsFile::problem tells it; nothing when it
+    // is absent or an absolute path.
+    static std::optional<QString> problem(SettingsFile& settings);
+
     // The user's documents folder, or the home folder where it does not exist.
     static QString documents();
 

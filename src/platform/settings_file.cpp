@@ -75,12 +75,6 @@ QString SettingsFile::flagText(bool on)
     return on ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-void SettingsFile::remove(const QString& key)
-{
-    m_settings.remove(key);
-    m_settings.sync();
-}
-
 std::optional<QString> SettingsFile::writeOut()
 {
     m_settings.sync();
@@ -90,9 +84,10 @@ std::optional<QString> SettingsFile::writeOut()
     return QStringLiteral("设置文件无法写入：%1").arg(QDir::toNativeSeparators(path()));
 }
 
-QString SettingsFile::rejectedMessage(const QString& key, const QString& text)
+QString SettingsFile::problem(const QString& key, const std::optional<QString>& text, const QString& reason,
+                             const QString& fallback)
 {
-    const qsizetype slash = key.indexOf(QLatin1Char('/'));
-    const QString shown = slash < 0 ? key : QStringLiteral("[%1] %2").arg(key.left(slash), key.mid(slash + 1));
-    return QStringLiteral("设置 %1 的值“%2”无效，已改用默认值").arg(shown, echo::shown(text));
+    const QString name = key.section(QLatin1Char('/'), -1);
+    const QString what = text ? QStringLiteral("%1=%2").arg(name, echo::shown(*text)) : name;
+    return QStringLiteral("%1：%2，使用默认值 %3").arg(what, reason, fallback);
 }

@@ -18,7 +18,8 @@ public:
     template <typename T>
     struct Read {
         T value;
-        // The stored text that broke the rule, now gone from the file: the caller tells it once.
+        // The stored text that broke the rule. It stays in the file for the person to fix: the
+        // caller tells it, and is told it again at each start until it is fixed.
         std::optional<QString> rejected;
     };
 
@@ -33,7 +34,8 @@ public:
     static QString key(const QString& group, const QString& name);
 
     // The value under key; fallback when the key is absent or its text breaks the rule. A broken
-    // value is removed, so that the fallback holds from now on and it is told only once.
+    // value is left as it stands: the file is the person's, and a value they typed is not lost
+    // to a slip of the hand.
     template <typename T>
     Read<T> value(const QString& key, T fallback, const Rule<T>& rule)
     {
@@ -42,7 +44,6 @@ public:
             return {std::move(fallback), std::nullopt};
         if (std::optional<T> read = rule(*text))
             return {std::move(*read), std::nullopt};
-        remove(key);
         return {std::move(fallback), text};
     }
 
@@ -55,13 +56,14 @@ public:
     static std::optional<bool> flag(QStringView text);
     static QString flagText(bool on);
 
-    // What the operator is told of a value that broke its rule.
-    static QString rejectedMessage(const QString& key, const QString& text);
+    // One line of what the operator is told of a value that broke its rule, by the key's name
+    // without its group: "low_mpa=abc：不是数字，使用默认值 0（关闭）"; by the name alone where
+    // the text is not to be repeated (it may hold a password).
+    static QString problem(const QString& key, const std::optional<QString>& text, const QString& reason,
+                           const QString& fallback);
 
 private:
     std::optional<QString> storedText(const QString& key) const;
-    // A file that cannot be written is told at the next change.
-    void remove(const QString& key);
     std::optional<QString> writeOut();
 
     QSettings m_settings;

@@ -36,6 +36,14 @@ ProgramPreview::ProgramPreview(QWidget* parent)
     m_now = new QCPItemStraightLine(this);
     m_now->setPen(linePen(QColor(0, 150, 60)));
     m_now->setVisible(false);
+    // Over the whole height, under the lines.
+    m_runningStep = new QCPItemRect(this);
+    m_runningStep->setLayer(QStringLiteral("background"));
+    m_runningStep->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    m_runningStep->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    m_runningStep->setPen(Qt::NoPen);
+    m_runningStep->setBrush(QColor(40, 170, 60, 50));
+    m_runningStep->setVisible(false);
 
     legend->setVisible(true);
     legend->setFont(QFont(font().family(), 8));
@@ -49,6 +57,7 @@ void ProgramPreview::showProgram(const program::Program& program, double startFl
     // A step is a level from its start to its end, a ramp a line from the flow before it; a
     // change at a step's start is a vertical, two points at one time.
     QVector<double> times, flows, pressureTimes, pressures;
+    m_stepSpans.clear();
     times.reserve(int(program.size()) * 2);
     flows.reserve(int(program.size()) * 2);
     for (qsizetype i = 0; i < program.size(); ++i) {
@@ -56,6 +65,7 @@ void ProgramPreview::showProgram(const program::Program& program, double startFl
         const double end = double(program.startMs(i + 1)) / m_msPerUnit;
         const program::Step& step = program.step(i);
         times << begin << end;
+        m_stepSpans.emplace_back(begin, end);
         flows << (step.mode == program::Mode::Ramp ? program.flowBefore(i, startFlow) : step.flow) << step.flow;
         if (const std::optional<double> pressure = program.pressureIn(i)) {
             pressureTimes << begin;
@@ -83,6 +93,8 @@ void ProgramPreview::clearProgram()
 {
     m_flow->data()->clear();
     m_pressure->data()->clear();
+    m_stepSpans.clear();
+    m_runningStep->setVisible(false);
     setTimeUnit(0);
     xAxis->setRange(0, 10);
     yAxis->setRange(0, 1);
@@ -98,6 +110,18 @@ void ProgramPreview::setNow(std::optional<qint64> elapsedMs)
         const double at = double(*elapsedMs) / m_msPerUnit;
         m_now->point1->setCoords(at, 0);
         m_now->point2->setCoords(at, 1);
+    }
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ProgramPreview::showRunningStep(std::optional<qsizetype> step)
+{
+    const bool shown = step && *step >= 0 && *step < qsizetype(m_stepSpans.size());
+    m_runningStep->setVisible(shown);
+    if (shown) {
+        const auto [begin, end] = m_stepSpans[size_t(*step)];
+        m_runningStep->topLeft->setCoords(begin, 0);
+        m_runningStep->bottomRight->setCoords(end, 1);
     }
     replot(QCustomPlot::rpQueuedReplot);
 }

@@ -85,6 +85,7 @@ bool ProgramRunner::start(const program::Program& program, const QString& name)
     if (outcome.written == 0)
         return false;
     m_startedAtMs = m_clock.epochMs();
+    m_name = name;
     announce(program::Change::Start, 0, name);
     announce(program::Change::Step, 1, program::stepLine(program.step(0)));
     m_originMs = m_clock.nowMs();

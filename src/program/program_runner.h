@@ -78,6 +78,8 @@ public:
     // The run frame is owed and goes out by itself once the line answers.
     bool willRunAgain() const { return isActive() && m_runWanted && m_state != State::Paused && !isHeldBy(Hold::Alarm); }
     const program::Program& program() const { return m_schedule.program(); }
+    // What its starter called the program: a file's name, "未保存", or who sent it.
+    const QString& name() const { return m_name; }
     // 0-based; the step in force, or the last one after the end.
     qsizetype stepIndex() const { return m_schedule.step(); }
     // Program time: since the start, less the time held.
@@ -134,4 +136,5 @@ private:
     qint64 m_originMs = 0;
     qint64 m_heldAtMs = 0;
     qint64 m_startedAtMs = 0;
+    QString m_name;
 };

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -55,7 +57,6 @@ ProgramWindow::ProgramWindow(ProgramRunner& runner, const PumpedVolume& volume, 
     , m_folder(QDir::homePath())
 {
     setObjectName(QStringLiteral("programWindow"));
-    setWindowTitle(program::texts::title());
     resize(960, 600);
 
     m_new = addButton(QStringLiteral("programNew"), QStringLiteral("新建"));
@@ -70,6 +71,9 @@ ProgramWindow::ProgramWindow(ProgramRunner& runner, const PumpedVolume& volume, 
 
     m_table = new StepTable(this);
     m_preview = new ProgramPreview(this);
+    m_hint = new QLabel(QStringLiteral("插入一步：Insert 键；删除所选步骤：Delete 键；也可在表格中按右键"), this);
+    m_hint->setObjectName(QStringLiteral("programTableHint"));
+    m_hint->setStyleSheet(QStringLiteral("color: rgb(90, 90, 90)"));
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("programTableProblem"));
     m_problem->setStyleSheet(QStringLiteral("color: rgb(190, 0, 0)"));
@@ -91,9 +95,13 @@ ProgramWindow::ProgramWindow(ProgramRunner& runner, const PumpedVolume& volume, 
     split->addWidget(m_table);
     split->addWidget(m_preview);
     split->setStretchFactor(1, 1);
+    // The table wide enough for its headers whole; the preview takes the rest.
+    m_table->setMinimumWidth(m_table->horizontalHeader()->length() + m_table->verticalHeader()->sizeHint().width()
+                             + 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width());
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(commands);
     layout->addWidget(split, 1);
+    layout->addWidget(m_hint);
     layout->addWidget(m_problem);
     layout->addWidget(m_totals);
     layout->addWidget(m_progress);
@@ -113,6 +121,8 @@ ProgramWindow::ProgramWindow(ProgramRunner& runner, const PumpedVolume& volume, 
     m_progressTimer.setInterval(kProgressEveryMs);
 
     m_runner.setKeepRunning(m_keepRunning->isChecked());
+    if (m_runner.isRunning())
+        showStartedElsewhere();
     showPlan();
     runnerChanged();
 }
@@ -138,6 +148,7 @@ bool ProgramWindow::openFile(const QString& path)
     m_table->showProgram(std::get<program::Program>(read));
     m_path = path;
     m_edited = false;
+    m_startedElsewhere.clear();
     m_folder = QFileInfo(path).absolutePath();
     showPlan();
     return true;
@@ -148,6 +159,7 @@ void ProgramWindow::newProgram()
     m_table->clearSteps();
     m_path.clear();
     m_edited = false;
+    m_startedElsewhere.clear();
     showPlan();
 }
 
@@ -174,7 +186,9 @@ void ProgramWindow::save()
     }
     m_path = *path;
     m_edited = false;
+    m_startedElsewhere.clear();
     m_folder = QFileInfo(*path).absolutePath();
+    showTitle();
 }
 
 void ProgramWindow::start()
@@ -185,13 +199,20 @@ void ProgramWindow::start()
         m_dialogs.message(*refusal, program::texts::title());
         return;
     }
-    if (const std::optional<program::Program> program = checkedProgram())
+    if (const std::optional<program::Program> program = checkedProgram()) {
+        // Started here, the program is the operator's: a remote one's table becomes unsaved.
+        m_startedElsewhere.clear();
+        m_starting = true;
         m_runner.start(*program, programName());
+        m_starting = false;
+        showTitle();
+    }
 }
 
 void ProgramWindow::tableEdited()
 {
     m_edited = true;
+    m_startedElsewhere.clear();
     showPlan();
 }
 
@@ -217,18 +238,22 @@ void ProgramWindow::runnerHappened(const program::Event& event)
 {
     if (event.change == program::Change::Start) {
         m_endedAtMs.reset();
-        // Started from elsewhere (a remote command): the table shows what runs.
-        const auto shown = m_table->program();
-        const auto* same = std::get_if<program::Program>(&shown);
-        if (!same || !(*same == m_runner.program())) {
-            m_table->showProgram(m_runner.program());
-            m_edited = true;
-        }
-        m_preview->showProgram(m_runner.program(), m_runner.startFlow());
+        if (!m_starting)
+            showStartedElsewhere();
+        showPlan();
     } else if (event.change == program::Change::Stop || event.change == program::Change::Finished) {
         m_endedAtMs = event.atMs;
         m_stopped = event.change == program::Change::Stop;
     }
+}
+
+void ProgramWindow::showStartedElsewhere()
+{
+    // A remote command's program: the table, its totals and the title show what runs and who
+    // started it.
+    m_table->showProgram(m_runner.program());
+    m_edited = true;
+    m_startedElsewhere = m_runner.name();
 }
 
 void ProgramWindow::showPlan()
@@ -239,6 +264,7 @@ void ProgramWindow::showPlan()
         m_problem->setText(empty ? QString() : program::texts::tableRow(problem->row, problem->reason));
         m_totals->setText(QStringLiteral("总时长 —　计划体积 —"));
         m_preview->clearProgram();
+        showTitle();
         return;
     }
     const program::Program& program = std::get<program::Program>(plan);
@@ -248,6 +274,12 @@ void ProgramWindow::showPlan()
                           .arg(program.size())
                           .arg(durationText(program.totalMs()), volumeText(program.plannedVolume(startFlow))));
     m_preview->showProgram(program, startFlow);
+    showTitle();
+}
+
+void ProgramWindow::showTitle()
+{
+    setWindowTitle(program::texts::windowTitle(m_startedElsewhere.isEmpty() ? programName() : m_startedElsewhere));
 }
 
 void ProgramWindow::showProgress()
@@ -256,6 +288,8 @@ void ProgramWindow::showProgress()
     const State state = m_runner.state();
     if (state == State::Idle || state == State::Finished) {
         m_preview->setNow(std::nullopt);
+        m_preview->showRunningStep(std::nullopt);
+        m_table->showRunningStep(std::nullopt);
         const QString ended = m_stopped ? QStringLiteral("程序已停止") : QStringLiteral("程序已结束");
         m_progress->setText(m_endedAtMs ? QStringLiteral("%1　已泵出 %2 ml")
                                               .arg(ended, volumeText(m_volume.millilitres(m_runner.startedAtMs(), *m_endedAtMs)))
@@ -272,6 +306,8 @@ void ProgramWindow::showProgress()
                                  volumeText(m_volume.millilitres(m_runner.startedAtMs(), m_runner.epochNowMs())))
                         + suffix);
     m_preview->setNow(m_runner.elapsedMs());
+    m_preview->showRunningStep(m_runner.stepIndex());
+    m_table->showRunningStep(int(m_runner.stepIndex()));
 }
 
 std::optional<program::Program> ProgramWindow::checkedProgram()

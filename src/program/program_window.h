@@ -40,11 +40,14 @@ private:
     void tableEdited();
     void runnerChanged();
     void runnerHappened(const program::Event& event);
+    void showStartedElsewhere();
     void showPlan();
     void showProgress();
     // The table's program, or the operator told why there is none.
     std::optional<program::Program> checkedProgram();
     QString programName() const;
+    // The title names what the table shows.
+    void showTitle();
     QPushButton* addButton(const QString& name, const QString& caption);
 
     ProgramRunner& m_runner;
@@ -54,6 +57,7 @@ private:
 
     StepTable* m_table;
     ProgramPreview* m_preview;
+    QLabel* m_hint;
     QLabel* m_problem;
     QLabel* m_totals;
     QLabel* m_progress;
@@ -69,6 +73,8 @@ private:
 
     QString m_path;      // the file last opened or saved
     bool m_edited = false; // the table differs from m_path's contents
+    bool m_starting = false; // 开始 of this window is starting the runner
+    QString m_startedElsewhere; // who started the program the table shows, when not this window
     QString m_folder;
     std::optional<qint64> m_endedAtMs;
     bool m_stopped = false; // ended by a stop, not after its last step

@@ -15,6 +15,7 @@
 namespace {
 
 const QColor kWrongCell(255, 200, 200);
+const QColor kRunningRow(190, 235, 195);
 
 QString stepModeText()
 {
@@ -99,7 +100,10 @@ StepTable::StepTable(QWidget* parent)
     setObjectName(QStringLiteral("programTable"));
     setHorizontalHeaderLabels({QStringLiteral("时长(分)"), QStringLiteral("流量(ml/min)"),
                                QStringLiteral("压力上限(MPa)"), QStringLiteral("方式")});
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Each header whole: the columns start as wide as their captions (wider than any good value),
+    // the last takes what is left; a pasted long text does not widen them.
+    horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    horizontalHeader()->setStretchLastSection(true);
     setItemDelegate(new CellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
 
@@ -130,6 +134,7 @@ void StepTable::showProgram(const program::Program& program)
 {
     const QSignalBlocker quiet(this);
     setUpdatesEnabled(false);
+    m_running.reset();
     setRowCount(0);
     setRowCount(int(program.size()) + 1);
     for (int row = 0; row < int(program.size()); ++row) {
@@ -174,6 +179,23 @@ void StepTable::setEditable(bool editable)
                              : QAbstractItemView::NoEditTriggers);
     for (QAction* action : std::as_const(m_actions))
         action->setEnabled(editable);
+}
+
+void StepTable::showRunningStep(std::optional<int> row)
+{
+    if (row == m_running)
+        return;
+    const QSignalBlocker quiet(this);
+    for (const std::optional<int>& shaded : {m_running, row}) {
+        if (!shaded || *shaded >= rowCount())
+            continue;
+        for (int column = 0; column < ColumnCount; ++column)
+            if (QTableWidgetItem* cell = item(*shaded, column))
+                cell->setBackground(shaded == row ? QBrush(kRunningRow) : QBrush());
+    }
+    m_running = row;
+    if (row && *row < rowCount())
+        scrollToItem(item(*row, Minutes));
 }
 
 void StepTable::cellEdited(QTableWidgetItem* item)

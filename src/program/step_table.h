@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTableWidget>
+#include <optional>
 #include <variant>
 
 // The program window's table of steps: one row a step, the operator types into it, each cell is
@@ -27,6 +28,8 @@ public:
     std::variant<program::Program, RowProblem> program() const;
     // Off while a program runs: what it carries out stays on show.
     void setEditable(bool editable);
+    // The step a program carries out now, shaded and scrolled into view; nothing clears it.
+    void showRunningStep(std::optional<int> row);
 
     static QString modeText(program::Mode mode);
 
@@ -45,4 +48,5 @@ private:
     void fillRow(int row, const QStringList& texts);
 
     QList<QAction*> m_actions;
+    std::optional<int> m_running;
 };

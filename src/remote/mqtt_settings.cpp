@@ -1,10 +1,10 @@
 #include "remote/mqtt_settings.h"
 
-#include "platform/echo.h"
 #include "platform/settings_file.h"
 #include "remote/mqtt_url.h"
 
 #include <QHostInfo>
+#include <functional>
 
 namespace mqttsettings {
 
@@ -35,14 +35,31 @@ std::optional<QString> anyText(const QString& text)
     return text;
 }
 
+// Why a stored text broke its key's rule, and how the default reads.
+struct KeyText {
+    std::function<QString(const QString& text)> reason;
+    QString fallback;
+};
+
 template <typename T>
-void take(SettingsFile& file, const QString& name, const SettingsFile::Rule<T>& rule, T& into, QStringList& problems)
+void take(SettingsFile& file, const QString& name, const SettingsFile::Rule<T>& rule, T& into, const KeyText& says,
+          QStringList& problems)
 {
-    const SettingsFile::Read<T> read = file.value<T>(SettingsFile::key(kGroup, name), into, rule);
+    const QString key = SettingsFile::key(kGroup, name);
+    const SettingsFile::Read<T> read = file.value<T>(key, into, rule);
     into = read.value;
+    if (!read.rejected)
+        return;
     // A URL that broke its rule may hold a password: its text is not repeated.
-    if (read.rejected)
-        problems.append(name == kUrl ? name : QStringLiteral("%1=%2").arg(name, echo::shown(*read.rejected)));
+    const std::optional<QString> shown = name == kUrl ? std::nullopt : read.rejected;
+    problems.append(SettingsFile::problem(key, shown, says.reason(*read.rejected), says.fallback));
+}
+
+QString urlReason(const QString& text)
+{
+    const auto parsed = mqtturl::parse(text);
+    const QString* reason = std::get_if<QString>(&parsed);
+    return reason ? *reason : QString();
 }
 
 } // namespace
@@ -51,10 +68,13 @@ Loaded load(SettingsFile& file)
 {
     Loaded loaded;
     MqttSettings& s = loaded.settings;
-    take<QString>(file, kUrl, urlRule, s.url, loaded.problems);
-    take<QString>(file, kName, nameRule, s.name, loaded.problems);
-    take<QString>(file, kCaFile, anyText, s.caFile, loaded.problems);
-    take<bool>(file, kControl, &SettingsFile::flag, s.control, loaded.problems);
+    take<QString>(file, kUrl, urlRule, s.url, {urlReason, QStringLiteral("无（不连接代理）")}, loaded.problems);
+    take<QString>(file, kName, nameRule, s.name,
+                  {mqtturl::nameProblem, QStringLiteral("主机名 %1").arg(effectiveName({}))}, loaded.problems);
+    take<QString>(file, kCaFile, anyText, s.caFile, {}, loaded.problems);
+    take<bool>(file, kControl, &SettingsFile::flag, s.control,
+               {[](const QString&) { return QStringLiteral("应为 true 或 false"); }, SettingsFile::flagText(s.control)},
+               loaded.problems);
     return loaded;
 }
 

@@ -32,11 +32,12 @@ namespace mqttsettings {
 
 struct Loaded {
     MqttSettings settings;
-    // "key=value" of each stored value that broke its rule; it left the file.
+    // Each stored value that broke its rule (SettingsFile::problem); it stays in the file.
     QStringList problems;
 };
 
-// The group [mqtt]: a bad url or name is told once and removed, as every setting's is.
+// The group [mqtt]: a bad value is told and its default used, as every setting's is; the file
+// keeps it until the person fixes it.
 Loaded load(SettingsFile& file);
 // Writes the group at once; why not, when the file cannot be written.
 std::optional<QString> save(const MqttSettings& settings, SettingsFile& file);
