@@ -726,9 +726,9 @@ void HistoryTest::readoutShowsValuesAsTheLabelsAndThePumpDo()
     feed(model, programRun());
     feed(model, {framed(13000, 1.0, "Q00N01.0Y"), framed(14000, 1.25, "Q00N1.25Y"), framed(15000, 12, "Q00N0012Y")});
     const auto at = [&model](qint64 afterMs) { return history::readoutAt(model, key(afterMs), key(0), key(0)); };
-    // In the ramp's fourth second of six, beside the nearest sample (at 10 s): set values and the
-    // plan with one decimal, as the labels show them.
-    QVERIFY2(at(7000).contains(QStringLiteral("压力 0.8 MPa    设定流量 20.0 ml/min    设定压力 —    第 1 步 计划流量 8.3 ml/min")),
+    // In the ramp's fourth second of six the nearest sample is at 10 s: the whole line is of that
+    // instant, the plan's step included, set values and the plan with one decimal as the labels.
+    QVERIFY2(at(7000).contains(QStringLiteral(":10.000    压力 0.8 MPa    设定流量 20.0 ml/min    设定压力 —    第 2 步 计划流量 20.0 ml/min")),
              qPrintable(at(7000)));
     QVERIFY2(at(13000).contains(QStringLiteral("压力 1.0 MPa")), qPrintable(at(13000)));
     QVERIFY2(at(14000).contains(QStringLiteral("压力 1.25 MPa")), qPrintable(at(14000)));

@@ -28,16 +28,18 @@ QString readoutAt(const HistoryModel& model, double key, double viewFrom, double
                                   [](const QCPGraphData& point, double k) { return point.key < k; });
     if (after == samples.constEnd() || (after != samples.constBegin() && key - (after - 1)->key < after->key - key))
         --after;
-    const qint64 ms = HistoryModel::msOf(after->key);
+    // One instant for the whole line: the sample's, whose time it shows.
+    const double at = after->key;
+    const qint64 ms = HistoryModel::msOf(at);
     const QDateTime time = model.localTime(ms);
     QString text = QStringLiteral("%1    压力 %2    设定流量 %3    设定压力 %4")
                        .arg(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-                            valueText(after->value, "MPa", model.pressureDecimals(after->key)),
-                            valueText(model.setFlow().valueAt(after->key), "ml/min", kLabelDecimals),
-                            valueText(model.setPressure().valueAt(after->key), "MPa", kLabelDecimals));
-    if (const std::optional<int> step = model.plan().stepAt(key))
-        text += QStringLiteral("    第 %1 步 计划流量 %2").arg(*step).arg(valueText(model.plan().flowAt(key), "ml/min", kLabelDecimals));
-    if (model.runStateAt(key) == pump::RunState::Unknown)
+                            valueText(after->value, "MPa", model.pressureDecimals(at)),
+                            valueText(model.setFlow().valueAt(at), "ml/min", kLabelDecimals),
+                            valueText(model.setPressure().valueAt(at), "MPa", kLabelDecimals));
+    if (const std::optional<int> step = model.plan().stepAt(at))
+        text += QStringLiteral("    第 %1 步 计划流量 %2").arg(*step).arg(valueText(model.plan().flowAt(at), "ml/min", kLabelDecimals));
+    if (model.runStateAt(at) == pump::RunState::Unknown)
         text += QStringLiteral("    ") + pump::runStateText(pump::RunState::Unknown);
     // An estimate from the set flow: what the pump was told, not what a balance would weigh.
     return text + QStringLiteral("    泵出 %1 ml").arg(QString::number(model.pumpedMl(viewFrom, viewTo), 'f', 1));
