@@ -39,25 +39,27 @@ std::optional<JournalBytes> journalBytes(const QString& path, QString* error)
             tail.append(block);
             continue;
         }
-        // Lines are hashed as they end; only the first and the last two are kept.
+        // Lines are hashed as they end; only the first two and the last are kept, without
+        // copying the blocks between.
         hash.addData(tail);
         hash.addData(QByteArrayView(block).first(lastEnd + 1));
         bytes.covered += tail.size() + lastEnd + 1;
-        const QByteArray ended = tail + block.first(lastEnd + 1);
-        qsizetype start = 0;
-        while (lines < 2 && start < ended.size()) {
-            const qsizetype end = ended.indexOf('\n', start);
-            if (lines == 0)
-                bytes.headerBytes = end + 1;
-            else
-                bytes.firstLine = withoutCarriageReturn(ended.sliced(start, end - start));
-            ++lines;
-            start = end + 1;
+        if (lines < 2) {
+            const QByteArray ended = tail + block.first(lastEnd + 1);
+            for (qsizetype start = 0; lines < 2 && start < ended.size(); ++lines) {
+                const qsizetype end = ended.indexOf('\n', start);
+                if (lines == 0)
+                    bytes.headerBytes = end + 1;
+                else
+                    bytes.firstLine = withoutCarriageReturn(ended.sliced(start, end - start));
+                start = end + 1;
+            }
         }
         // The header is never the last line: a journal with none after it has no last line.
         if (lines >= 2) {
-            const qsizetype previousEnd = ended.size() >= 2 ? ended.lastIndexOf('\n', ended.size() - 2) : -1;
-            bytes.lastLine = withoutCarriageReturn(ended.sliced(previousEnd + 1, ended.size() - previousEnd - 2));
+            const qsizetype previousEnd = lastEnd > 0 ? block.lastIndexOf('\n', lastEnd - 1) : -1;
+            bytes.lastLine = withoutCarriageReturn(previousEnd >= 0 ? block.sliced(previousEnd + 1, lastEnd - previousEnd - 1)
+                                                                    : tail + block.first(lastEnd));
         }
         tail = block.sliced(lastEnd + 1);
     }

@@ -171,14 +171,19 @@ void timeAxis(QPainter& painter, const QRectF& plot, const Panes& panes, double 
     const qint64 offsetMs = qint64(utcOffsetSeconds) * 1000;
     // Ticks on round local times.
     qint64 tick = ((panes.fromMs + offsetMs + step - 1) / step) * step - offsetMs;
-    const QString format = step < 60'000 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
+    // The date where the span leaves its first day.
+    const bool days = span > 86'400'000;
+    const QString format = step >= 86'400'000 ? QStringLiteral("MM-dd")
+                           : days             ? QStringLiteral("MM-dd HH:mm")
+                           : step < 60'000    ? QStringLiteral("HH:mm:ss")
+                                              : QStringLiteral("HH:mm");
     painter.setFont(reportFont(7));
     for (; tick <= panes.toMs; tick += step) {
         const double x = plot.left() + plot.width() * double(tick - panes.fromMs) / double(span);
         painter.setPen(QPen(Qt::black, 0.2 * dotsPerMm));
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + dotsPerMm));
         const QString label = QDateTime::fromMSecsSinceEpoch(tick, QTimeZone(utcOffsetSeconds)).toString(format);
-        painter.drawText(QRectF(x - 10 * dotsPerMm, plot.bottom() + dotsPerMm, 20 * dotsPerMm, 4 * dotsPerMm),
+        painter.drawText(QRectF(x - 12 * dotsPerMm, plot.bottom() + dotsPerMm, 24 * dotsPerMm, 4 * dotsPerMm),
                          Qt::AlignHCenter | Qt::AlignTop, label);
     }
 }

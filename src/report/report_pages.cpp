@@ -105,10 +105,10 @@ void paintPrograms(Pager& pager, const Content& content)
         }
         const QString ending = run.ending.isEmpty() ? QStringLiteral("未结束") : run.ending;
         paintTable(pager, QStringLiteral("程序 %1（%2，%3）").arg(run.name, texts::dateTime(run.start), ending),
-                   {{QStringLiteral("步"), 7}, {QStringLiteral("计划开始"), 17}, {QStringLiteral("分钟"), 12},
-                    {QStringLiteral("开始"), 17}, {QStringLiteral("结束"), 17}, {QStringLiteral("保持"), 22},
-                    {QStringLiteral("计划流量"), 20}, {QStringLiteral("确认流量"), 15}, {QStringLiteral("压力限"), 13},
-                    {QStringLiteral("压力 MPa"), 20}, {QStringLiteral("体积 ml"), 20}},
+                   {{QStringLiteral("步"), 6}, {QStringLiteral("计划开始"), 20}, {QStringLiteral("分钟"), 9},
+                    {QStringLiteral("开始"), 20}, {QStringLiteral("结束"), 20}, {QStringLiteral("保持"), 24},
+                    {QStringLiteral("计划流量"), 21}, {QStringLiteral("确认流量"), 12}, {QStringLiteral("压力限"), 10},
+                    {QStringLiteral("压力 MPa"), 20}, {QStringLiteral("体积 ml"), 18}},
                    rows);
     }
 }

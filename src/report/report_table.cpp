@@ -35,8 +35,8 @@ void paintTable(Pager& pager, const QString& title, const std::vector<TableColum
                 const std::vector<QStringList>& rows)
 {
     const QFont titleFont = reportFont(11, true);
-    const QFont headFont = reportFont(7.5, true);
-    const QFont bodyFont = reportFont(7.5);
+    const QFont headFont = reportFont(7, true);
+    const QFont bodyFont = reportFont(7);
     const double rowHeight = pager.lineHeight(bodyFont) * 1.3;
     QStringList heads;
     for (const TableColumn& column : columns)
