@@ -97,7 +97,7 @@ void paintPrograms(Pager& pager, const Content& content)
                                                  : QStringLiteral("—");
             const QString flow = step.ramp ? QStringLiteral("%1 → %2").arg(number(step.flowFrom), number(step.flowTo))
                                            : number(step.flowTo);
-            rows.push_back({QString::number(step.number), texts::clock(step.plannedStart, day), number(step.minutes),
+            rows.push_back({QString::number(step.number), texts::clock(step.plannedStart, day), number(step.minutes, 3),
                             texts::clock(step.start, day), step.end ? texts::clock(*step.end, day) : QStringLiteral("—"),
                             held, flow, number(step.confirmedFlow), number(step.pressureLimit),
                             QStringLiteral("%1～%2").arg(number(step.pressureMin), number(step.pressureMax)),
