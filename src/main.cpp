@@ -5,6 +5,8 @@
 #include "panel/main_window.h"
 #include "panel/panel_style.h"
 #include "platform/qt_translation.h"
+#include "platform/settings_file.h"
+#include "report/report_command.h"
 #include "platform/stop_signals.h"
 
 #include <QApplication>
@@ -24,6 +26,16 @@ int main(int argc, char* argv[])
         return exit->status;
     }
     const CommandLine& line = std::get<CommandLine>(parsed);
+    if (line.report) {
+        // A report needs fonts, never a screen: it is made the same way on a machine without one.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        SettingsFile settings(SettingsFile::defaultPath());
+        return report::runReportCommand({*line.report, line.reportOutput, line.reportFromMs, line.reportToMs,
+                                         QStringLiteral("%1 %2").arg(QString::fromLatin1(program::kName),
+                                                                     QString::fromLatin1(program::kVersion))},
+                                        settings);
+    }
     if (!hasDisplay(line, QProcessEnvironment::systemEnvironment())) {
         std::fputs(kNoDisplayMessage, stderr);
         return 1;

@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QtTest>
 
 #include <csignal>
@@ -78,8 +80,19 @@ void E2eJournal::runIsJournaledInOrderWithTheValuesShown()
 
     const QList<JournalEntry> links = only(entries, JournalEntry::Kind::Link);
     QCOMPARE(links.size(), 2);
-    QCOMPARE(entries.first().code, QByteArray("opened"));
-    QCOMPARE(entries.first().text, device);
+    // The session's lines open the journal: the operator, the computer, the panel's version; a
+    // pseudo-terminal has no USB identity, so no device line follows the line opened.
+    QVERIFY(entries.size() > 4);
+    QCOMPARE(only(entries, JournalEntry::Kind::Session).size(), 3);
+    QCOMPARE(entries[0].code, QByteArray("user"));
+    QVERIFY(!entries[0].text.isEmpty());
+    QCOMPARE(entries[1].code, QByteArray("host"));
+    QCOMPARE(entries[1].text, QSysInfo::machineHostName());
+    QCOMPARE(entries[2].code, QByteArray("version"));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(entries[2].text).hasMatch());
+    QCOMPARE(entries[3].kind, JournalEntry::Kind::Link);
+    QCOMPARE(entries[3].code, QByteArray("opened"));
+    QCOMPARE(entries[3].text, device);
     QCOMPARE(links[1].code, QByteArray("lost"));
     QVERIFY2(links[1].text.startsWith(device + QStringLiteral(": ")), qPrintable(links[1].text));
 

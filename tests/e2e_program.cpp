@@ -3,10 +3,12 @@
 #include "events/frames.h"
 #include "link/pump_link.h"
 #include "support/journal_file.h"
+#include "support/pdf_tool.h"
 #include "support/test_home.h"
 #include "support/window_rig.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -45,6 +47,12 @@ private:
 
 void E2eProgram::stepsAndRampGoOutAtTheirTimesAndStopEndsTheProgram()
 {
+    const QString reports = m_home->dir.filePath(QStringLiteral("reports"));
+    QVERIFY(QDir().mkpath(m_home->config() + QStringLiteral("/duravel-panel")));
+    QFile settings(m_home->config() + QStringLiteral("/duravel-panel/duravel-panel.conf"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[report]\nfolder=" + reports.toUtf8() + "\n");
+    settings.close();
     {
         WindowRig rig;
         QVERIFY(rig.connect({}));
@@ -104,6 +112,17 @@ void E2eProgram::stepsAndRampGoOutAtTheirTimesAndStopEndsTheProgram()
         for (qsizetype i : {frames.size() - 3, frames.size() - 2})
             QVERIFY2(near(i, 6).isEmpty(), qPrintable(near(i, 6)));
         QVERIFY(window->findChild<QAbstractButton*>(QStringLiteral("programStart"))->isEnabled());
+
+        // The program's report, made by a child panel while the window goes on; its path the line.
+        auto* reportLine = window->findChild<QLabel*>(QStringLiteral("programReport"));
+        QTRY_VERIFY2_WITH_TIMEOUT(reportLine->text().endsWith(QStringLiteral(".pdf")), qPrintable(reportLine->text()), 60000);
+        QVERIFY2(reportLine->text().startsWith(QDir::toNativeSeparators(reports)), qPrintable(reportLine->text()));
+        const std::optional<QString> text = pdfTool("pdftotext", {QStringLiteral("-layout"), reportLine->text(), QStringLiteral("-")});
+        if (text) {
+            QVERIFY2(text->contains(QStringLiteral("程序 method.csv")), qPrintable(*text));
+            QVERIFY(text->contains(QStringLiteral("停止（operator）")));
+            QVERIFY(QRegularExpression(QStringLiteral("\\b3\\s+\\S+\\s+0.333\\s")).match(*text).hasMatch());
+        }
     }
     // The journal tells the program's course, with the STOP key as what ended it.
     QList<QByteArray> codes;

@@ -1,7 +1,9 @@
 #include "app/command_line.h"
 #include "app/display_check.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QtTest>
 
 namespace {
@@ -22,6 +24,7 @@ private slots:
     void takesTheBrokerForThisRun();
     void endsBeforeAnyWindow_data();
     void endsBeforeAnyWindow();
+    void takesAReportsJournalAndSpan();
     void findsADisplayOnlyWhereOneIsNamed_data();
     void findsADisplayOnlyWhereOneIsNamed();
 };
@@ -144,6 +147,31 @@ void TestCommandLine::endsBeforeAnyWindow_data()
                                                 << "--mqtt: MQTT 地址中不能有空白或控制字符";
     QTest::newRow("broker with the history alone") << QStringList{"--history", "--mqtt-control"} << 2
                                                    << "--history shows a journal alone";
+    QTest::newRow("help lists the report's options")
+        << QStringList{"--help"} << 0 << "--report <JOURNAL>.*--output <FILE>.*--from <TIME>.*--to <TIME>";
+    QTest::newRow("report without a journal") << QStringList{"--report"} << 2 << "Missing value after '--report'";
+    QTest::newRow("a TIME that is not one") << QStringList{"--report", "r.csv", "--from", "2026-13-01T00:00:00"} << 2
+                                            << "^duravel-panel: --from: 2026-13-01T00:00:00 is not a time.*" + usage;
+    QTest::newRow("a TIME without seconds") << QStringList{"--report", "r.csv", "--to", "2026-12-12T14:05"} << 2
+                                            << "--to: 2026-12-12T14:05 is not a time";
+    QTest::newRow("span backwards") << QStringList{"--report", "r.csv", "--from", "2026-12-12T14:05:02", "--to",
+                                                   "2026-12-12T14:05:01"} << 2 << "--from is after --to";
+    QTest::newRow("output alone") << QStringList{"--output", "r.pdf"} << 2 << "--output, --from and --to go with --report";
+    QTest::newRow("report with the history") << QStringList{"--report", "r.csv", "--history"} << 2
+                                             << "--report makes a report alone";
+}
+
+void TestCommandLine::takesAReportsJournalAndSpan()
+{
+    const auto parsed = parseCommandLine(withProgram({"--report", "r.csv", "--output", "o.pdf", "--from",
+                                                      "2026-12-12T14:05:01.123+08:00", "--to", "2026-12-12T14:05:01"}));
+    QVERIFY(std::holds_alternative<CommandLine>(parsed));
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    QCOMPARE(line.report, QStringLiteral("r.csv"));
+    QCOMPARE(line.reportOutput, QStringLiteral("o.pdf"));
+    // The journal's own form keeps its offset; the short one is local time.
+    QCOMPARE(line.reportFromMs, QDateTime(QDate(2026, 12, 12), QTime(6, 5, 1, 123), QTimeZone::utc()).toMSecsSinceEpoch());
+    QCOMPARE(line.reportToMs, QDateTime(QDate(2026, 12, 12), QTime(14, 5, 1)).toMSecsSinceEpoch());
 }
 
 void TestCommandLine::endsBeforeAnyWindow()

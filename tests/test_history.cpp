@@ -162,6 +162,7 @@ private slots:
     void pictureTitleNamesTheJournalAndSpan_data();
     void pictureTitleNamesTheJournalAndSpan();
     void savedPictureCarriesItsTitle();
+    void reportOfTheSpanInViewSavedAndPrinted();
     void savesAreToldAndStartWhereTheLastOneWent_data();
     void savesAreToldAndStartWhereTheLastOneWent();
     void readoutFollowsThePointer();
@@ -574,6 +575,57 @@ void HistoryTest::savedPictureCarriesItsTitle()
         QSKIP("pdftotext (poppler-utils) is needed to read the picture's title back");
     QVERIFY2(text->contains(QStringLiteral("运行记录 run.csv")), qPrintable(*text));
     QVERIFY2(text->contains(QStringLiteral("2026-03-01 18:00:01 至 18:00:11")), qPrintable(*text));
+}
+
+void HistoryTest::reportOfTheSpanInViewSavedAndPrinted()
+{
+    QTemporaryDir dir;
+    HistoryModel live;
+    FakeDialogs dialogs;
+    HistoryWindow window(&live, dialogs, *m_settings);
+    window.present();
+    dialogs.answerFile(writeJournal(dir.filePath(QStringLiteral("run.csv")), shortRun()));
+    window.openJournal();
+    const auto read = [](const QString& path) {
+        return pdfTool("pdftotext", {QStringLiteral("-layout"), path, QStringLiteral("-")}).value_or(QString());
+    };
+
+    const QString saved = dir.filePath(QStringLiteral("report.pdf"));
+    dialogs.answerFile(saved);
+    window.findChild<QPushButton*>(QStringLiteral("reportButton"))->click();
+    QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.value(0).text));
+    QVERIFY(QFile::exists(saved));
+    QVERIFY(window.findChild<QLabel*>(QStringLiteral("status"))->text().startsWith(QStringLiteral("报告已保存：")));
+    if (const QString text = read(saved); !text.isEmpty()) {
+        QVERIFY(text.contains(QStringLiteral("运行报告")));
+        QVERIFY(text.contains(QStringLiteral("run.csv")));
+        // The span in view: from the first reading to the last.
+        QVERIFY2(text.contains(QStringLiteral("2026-03-01 18:00:01 +08:00")), qPrintable(text));
+    }
+
+    // Printed through the print dialog; cancelled, nothing and no word.
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    dialogs.printCopies(std::nullopt);
+    window.findChild<QPushButton*>(QStringLiteral("printReport"))->click();
+    QCOMPARE(dialogs.printDialogs, 1);
+    dialogs.printCopies(1);
+    dialogs.printToFile(printed);
+    window.findChild<QPushButton*>(QStringLiteral("printReport"))->click();
+    QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.value(0).text));
+    QVERIFY(QFile::exists(printed));
+    if (const QString text = read(printed); !text.isEmpty())
+        QVERIFY(text.contains(QStringLiteral("第 1 页，共")));
+
+    // Where nothing can be written: the box says so, and no half a file is left.
+    dialogs.answerFile(dir.filePath(QStringLiteral("missing/report.pdf")));
+    window.findChild<QPushButton*>(QStringLiteral("reportButton"))->click();
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY(dialogs.messages[0].text.startsWith(QStringLiteral("报告无法保存：")));
+    dialogs.printToFile(dir.filePath(QStringLiteral("missing/printed.pdf")));
+    window.findChild<QPushButton*>(QStringLiteral("printReport"))->click();
+    QCOMPARE(dialogs.messages.size(), 2);
+    QVERIFY2(dialogs.messages[1].text.startsWith(QStringLiteral("打印失败：")), qPrintable(dialogs.messages[1].text));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("missing"))).isEmpty());
 }
 
 void HistoryTest::savesAreToldAndStartWhereTheLastOneWent_data()

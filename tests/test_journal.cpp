@@ -136,6 +136,7 @@ private slots:
     void fullDiskIsToldOnceAndLeavesWholeLines();
     void roundTripThroughTheFile();
     void everyCodeReadsBackAsWhatWroteIt();
+    void sessionFactsOpenTheJournalAndNameTheDevice();
     void readerSkipsTornAndMalformedLines();
     void readerRefusesWhatIsNotAJournal_data();
     void readerRefusesWhatIsNotAJournal();
@@ -492,6 +493,41 @@ void TestJournal::everyCodeReadsBackAsWhatWroteIt()
     QVERIFY((entry = readBack()) && entry->code == journal::remoteLineName(journal::RemoteLine::Refused));
     log.remoteNotSent(QStringLiteral("串口未打开，命令未发送"), kAt);
     QVERIFY((entry = readBack()) && entry->code == journal::remoteLineName(journal::RemoteLine::NotSent));
+}
+
+void TestJournal::sessionFactsOpenTheJournalAndNameTheDevice()
+{
+    RunLog log;
+    QByteArray written;
+    QList<JournalEntry> entries;
+    connect(&log, &RunLog::entry, this, [&](const JournalEntry& e) {
+        entries.append(e);
+        journal::appendLine(e, written);
+    });
+    log.openWith({QStringLiteral("lab（Li Lei, room 3）"), QStringLiteral("bench-1"), QStringLiteral("1.2.0")});
+    // The first entry brings the session's lines before it, at its own time, and only once.
+    log.lineChanged({pump::LineState::Opened, QStringLiteral("/dev/ttyUSB0"), {}, kAt, pump::Cause::PortCommand});
+    log.deviceOpened(QStringLiteral("0403:6001 A10K\n"), kAt);
+    log.replyApplied(reply("Q00L12.3Y"));
+    log.lineChanged({pump::LineState::Opened, QStringLiteral("/dev/pts/3"), {}, kAt, pump::Cause::PortCommand});
+
+    const QByteArray t = "2026-12-12T22:05:01.123+08:00,";
+    QCOMPARE(written, t + "session,,user,,\"lab（Li Lei, room 3）\"\n"
+                      + t + "session,,host,,bench-1\n"
+                      + t + "session,,version,,1.2.0\n"
+                      + t + "link,,opened,,/dev/ttyUSB0\n"
+                      + t + "session,,device,,0403:6001 A10K\\x0A\n"
+                      + t + "reply,00,L,12.3,Q00L12.3Y\n"
+                      + t + "link,,opened,,/dev/pts/3\n");
+    const QByteArrayList lines = written.split('\n');
+    for (int i = 0; i < entries.size(); ++i) {
+        const auto back = journal::parseLine(lines[i]);
+        QVERIFY(back);
+        QCOMPARE(back->kind, entries[i].kind);
+        QCOMPARE(back->code, entries[i].code);
+        QCOMPARE(back->text, entries[i].text);
+    }
+    QCOMPARE(journal::sessionFactOf(entries[4].code), journal::SessionFact::Device);
 }
 
 void TestJournal::roundTripThroughTheFile()

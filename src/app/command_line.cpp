@@ -4,6 +4,8 @@
 #include "remote/mqtt_url.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
+#include <QRegularExpression>
 
 namespace {
 
@@ -60,7 +62,50 @@ CommandLineExit refuse(const QCommandLineParser& parser, const QString& reason)
     return {2, QStringLiteral("%1: %2\n\n").arg(QString::fromLatin1(program::kName), reason) + usage(parser)};
 }
 
+// The report's options, read and checked together.
+std::optional<QString> readReport(const QCommandLineParser& parser, CommandLine& line)
+{
+    line.report = valueOf(parser, QStringLiteral("report"));
+    line.reportOutput = valueOf(parser, QStringLiteral("output"));
+    for (const auto& [name, ms] : {std::pair{QStringLiteral("from"), &line.reportFromMs},
+                                   std::pair{QStringLiteral("to"), &line.reportToMs}}) {
+        const std::optional<QString> text = valueOf(parser, name);
+        if (!text)
+            continue;
+        *ms = reportTime(*text);
+        if (!*ms)
+            return QStringLiteral("--%1: %2 is not a time like 2026-12-12T14:05:01 or 2026-12-12T14:05:01.123+08:00.")
+                .arg(name, *text);
+    }
+    if (!line.report && (line.reportOutput || line.reportFromMs || line.reportToMs))
+        return QStringLiteral("--output, --from and --to go with --report.");
+    if (line.report && line.report->isEmpty())
+        return QStringLiteral("--report needs a run journal.");
+    if (line.reportOutput && line.reportOutput->isEmpty())
+        return QStringLiteral("--output needs a file.");
+    if (line.reportFromMs && line.reportToMs && *line.reportFromMs > *line.reportToMs)
+        return QStringLiteral("--from is after --to.");
+    if (line.report && (line.history || line.port || line.mqttUrl || line.mqttName || line.mqttCaFile || line.mqttControl))
+        return QStringLiteral("--report makes a report alone, without a port, the history or the broker.");
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<qint64> reportTime(const QString& text)
+{
+    static const QRegularExpression journalTime(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d$"));
+    static const QRegularExpression localTime(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$"));
+    QDateTime time;
+    if (journalTime.match(text).hasMatch())
+        time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    else if (localTime.match(text).hasMatch())
+        time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    if (!time.isValid())
+        return std::nullopt;
+    return time.toMSecsSinceEpoch();
+}
 
 std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList& arguments)
 {
@@ -98,7 +143,22 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList& a
         QStringLiteral("FILE"));
     const QCommandLineOption mqttControl(QStringLiteral("mqtt-control"),
                                          QStringLiteral("Allow commands from the broker to run the pump."));
-    parser.addOptions({help, version, port, history, mqtt, mqttName, mqttCa, mqttControl});
+    const QCommandLineOption report(
+        QStringLiteral("report"),
+        QStringLiteral("Make the run report of the run journal JOURNAL as a PDF, without a window, print its path "
+                       "and exit."),
+        QStringLiteral("JOURNAL"));
+    const QCommandLineOption output(
+        QStringLiteral("output"),
+        QStringLiteral("With --report: write the report to FILE instead of the reports' folder."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption from(
+        QStringLiteral("from"),
+        QStringLiteral("With --report: the span from TIME, as the journal writes it or local YYYY-MM-DDTHH:MM:SS."),
+        QStringLiteral("TIME"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("With --report: the span up to TIME."),
+                                QStringLiteral("TIME"));
+    parser.addOptions({help, version, port, history, mqtt, mqttName, mqttCa, mqttControl, report, output, from, to});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A run journal, with --history."),
                                  QStringLiteral("[FILE]"));
     addToolkitOptions(parser);
@@ -129,6 +189,8 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList& a
     if (line.mqttName)
         if (const QString problem = mqtturl::nameProblem(*line.mqttName); !problem.isEmpty())
             return refuse(parser, QStringLiteral("--mqtt-name: %1").arg(problem));
+    if (const std::optional<QString> problem = readReport(parser, line))
+        return refuse(parser, *problem);
     if (line.history && (line.mqttUrl || line.mqttName || line.mqttCaFile || line.mqttControl))
         return refuse(parser, QStringLiteral("--history shows a journal alone, without the broker's options."));
     if (line.port && line.port->trimmed().isEmpty())

@@ -17,6 +17,12 @@ struct CommandLine {
     std::optional<QString> mqttName;
     std::optional<QString> mqttCaFile;
     bool mqttControl = false;
+    // A run report of this journal, without any window: where it goes (by default the reports'
+    // folder) and its span (by default the whole journal), in milliseconds since the epoch.
+    std::optional<QString> report;
+    std::optional<QString> reportOutput;
+    std::optional<qint64> reportFromMs;
+    std::optional<qint64> reportToMs;
     // The toolkit's own options that decide whether a display is needed.
     std::optional<QString> platform;
     std::optional<QString> display;
@@ -28,6 +34,10 @@ struct CommandLineExit {
     int status;
     QString text;
 };
+
+// A TIME of --from and --to: as the journal writes it ("2026-12-12T14:05:01.123+08:00"), or local
+// "2026-12-12T14:05:01"; nothing when it is neither.
+std::optional<qint64> reportTime(const QString& text);
 
 // arguments include the program's own name first. --help and --version end with status 0, a
 // command line the panel cannot run with ends with status 2 and the usage.

@@ -62,6 +62,7 @@ void HistoryModel::add(const JournalEntry& entry)
     case JournalEntry::Kind::AlarmAcknowledged:
     case JournalEntry::Kind::Remote: // its frames tell what it did
     case JournalEntry::Kind::Quit:
+    case JournalEntry::Kind::Session:
         break;
     case JournalEntry::Kind::Program:
         m_plan.add(entry, key, m_setFlow.valueAt(key));

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,6 +47,8 @@ HistoryWindow::HistoryWindow(HistoryModel* live, Dialogs& dialogs, SettingsFile&
     m_liveRun = addButton("liveRun", QStringLiteral("当前运行"));
     QPushButton* picture = addButton("savePicture", QStringLiteral("保存图片…"));
     QPushButton* csv = addButton("exportCsv", QStringLiteral("导出CSV…"));
+    QPushButton* report = addButton("reportButton", QStringLiteral("报告…"));
+    QPushButton* printed = addButton("printReport", QStringLiteral("打印报告…"));
     m_source = new QLabel(m_bar);
     m_source->setObjectName(QStringLiteral("source"));
     m_bar->layout()->addWidget(m_source);
@@ -80,6 +83,8 @@ HistoryWindow::HistoryWindow(HistoryModel* live, Dialogs& dialogs, SettingsFile&
     connect(m_liveRun, &QPushButton::clicked, this, &HistoryWindow::showLiveRun);
     connect(picture, &QPushButton::clicked, this, &HistoryWindow::savePicture);
     connect(csv, &QPushButton::clicked, this, &HistoryWindow::exportCsv);
+    connect(report, &QPushButton::clicked, this, &HistoryWindow::saveReport);
+    connect(printed, &QPushButton::clicked, this, &HistoryWindow::printReport);
     connect(m_plot, &HistoryPlot::movedByOperator, this, [this] { setFollowing(false); });
     connect(m_plot, &QCustomPlot::mouseDoubleClick, this, &HistoryWindow::showWholeRun);
     connect(m_plot, &QCustomPlot::mouseMove, this, &HistoryWindow::showReadout);
@@ -255,6 +260,38 @@ void HistoryWindow::exportCsv()
         return;
     }
     saved(QStringLiteral("CSV已导出"), *path);
+}
+
+history::ReportSpan HistoryWindow::reportSpan()
+{
+    if (!m_loaded && m_liveJournal)
+        m_liveJournal->flush();
+    const QCPRange view = m_plot->keys();
+    return {m_loaded ? m_loadedPath : (m_liveJournal ? m_liveJournal->path() : QString()), view.lower, view.upper};
+}
+
+void HistoryWindow::saveReport()
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const std::optional<QString> path = m_dialogs.saveFileName(
+        QStringLiteral("保存报告"), QDir(startFolder(LastFolder::documents())).filePath(QStringLiteral("运行报告-%1.pdf").arg(stamp)),
+        QStringLiteral("PDF 文档 (*.pdf)"));
+    if (!path)
+        return;
+    if (const std::optional<QString> failure = history::saveReport(reportSpan(), *path)) {
+        m_dialogs.message(QStringLiteral("报告无法保存：%1").arg(*failure), QStringLiteral("报告"));
+        return;
+    }
+    saved(QStringLiteral("报告已保存"), *path);
+}
+
+void HistoryWindow::printReport()
+{
+    QPrinter printer;
+    if (!m_dialogs.choosePrinter(printer))
+        return;
+    if (const std::optional<QString> failure = history::printReport(reportSpan(), printer))
+        m_dialogs.message(QStringLiteral("打印失败：%1").arg(*failure), QStringLiteral("打印报告"));
 }
 
 void HistoryWindow::showReadout(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/report_actions.h"
 #include "platform/last_folder.h"
 
 #include <QTimer>
@@ -30,7 +31,7 @@ public:
     ~HistoryWindow() override;
 
     // The file the live run is written to, for the title of its pictures.
-    void setLiveJournal(const JournalWriter* writer) { m_liveJournal = writer; }
+    void setLiveJournal(JournalWriter* writer) { m_liveJournal = writer; }
 
     // Shown, raised and activated: the one window, however often it is chosen.
     void present();
@@ -48,6 +49,9 @@ public:
     void showLiveRun();
     void savePicture();
     void exportCsv();
+    // The run report of the span in view: saved as a PDF, or printed.
+    void saveReport();
+    void printReport();
 
 private:
     void showModel(const HistoryModel* model);
@@ -60,11 +64,13 @@ private:
     QString startFolder(const QString& fallback);
     QString suggestedPath(const QString& suffix);
     void saved(const QString& what, const QString& path);
+    // The journal shown and the span in view; the live journal written out first.
+    history::ReportSpan reportSpan();
 
     HistoryModel* m_live;
     Dialogs& m_dialogs;
     LastFolder m_lastFolder;
-    const JournalWriter* m_liveJournal = nullptr;
+    JournalWriter* m_liveJournal = nullptr;
     std::unique_ptr<HistoryModel> m_loaded;
     QString m_loadedPath;
     const HistoryModel* m_shown = nullptr;

@@ -86,6 +86,16 @@ inline constexpr std::array<Code<RemoteLine>, 2> kRemoteLines = {{
     {RemoteLine::NotSent, "not_sent"},
 }};
 
+// session: who, where and what wrote the journal (its first lines), and the USB device of a port
+// opened.
+enum class SessionFact { User, Host, Version, Device };
+inline constexpr std::array<Code<SessionFact>, 4> kSessionFacts = {{
+    {SessionFact::User, "user"},
+    {SessionFact::Host, "host"},
+    {SessionFact::Version, "version"},
+    {SessionFact::Device, "device"},
+}};
+
 inline QByteArray lineStateName(pump::LineState state) { return codeIn(kLineStates, state); }
 inline std::optional<pump::LineState> lineStateOf(QByteArrayView code) { return valueIn(kLineStates, code); }
 inline QByteArray runStepName(run::Step step) { return codeIn(kRunSteps, step); }
@@ -95,6 +105,8 @@ inline std::optional<program::Change> programChangeOf(QByteArrayView code) { ret
 inline QByteArray quitName(Quit quit) { return codeIn(kQuits, quit); }
 inline std::optional<Quit> quitOf(QByteArrayView code) { return valueIn(kQuits, code); }
 inline QByteArray remoteLineName(RemoteLine line) { return codeIn(kRemoteLines, line); }
+inline QByteArray sessionFactName(SessionFact fact) { return codeIn(kSessionFacts, fact); }
+inline std::optional<SessionFact> sessionFactOf(QByteArrayView code) { return valueIn(kSessionFacts, code); }
 
 // alarm, alarm_cleared, alarm_acknowledged: the alarm's kind, by the kinds' own names.
 inline QByteArray alarmKindName(AlarmKind kind)

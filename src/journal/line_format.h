@@ -15,9 +15,9 @@ namespace journal {
 inline constexpr char kHeader[] = "time,event,pump,code,value,text";
 
 // The event column's names, in the order of JournalEntry::Kind.
-inline constexpr std::array<std::string_view, 10> kKindNames = {
-    "reply", "sent", "link", "run", "alarm", "alarm_cleared", "alarm_acknowledged", "program", "remote", "quit"};
-static_assert(kKindNames.size() == size_t(JournalEntry::Kind::Quit) + 1);
+inline constexpr std::array<std::string_view, 11> kKindNames = {
+    "reply", "sent", "link", "run", "alarm", "alarm_cleared", "alarm_acknowledged", "program", "remote", "quit", "session"};
+static_assert(kKindNames.size() == size_t(JournalEntry::Kind::Session) + 1);
 
 constexpr std::string_view kindName(JournalEntry::Kind kind)
 {

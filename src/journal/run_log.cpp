@@ -56,6 +56,34 @@ JournalEntry RunLog::entryAt(qint64 atMs, JournalEntry::Kind kind)
     return entry;
 }
 
+void RunLog::openWith(const SessionFacts& facts)
+{
+    m_opening = {{journal::SessionFact::User, facts.user},
+                 {journal::SessionFact::Host, facts.host},
+                 {journal::SessionFact::Version, facts.version}};
+}
+
+void RunLog::tell(const JournalEntry& entry)
+{
+    // Taken out first: the session's own lines come through here too.
+    for (const auto& [fact, text] : std::exchange(m_opening, {}))
+        tellSession(fact, text, entry.atMs);
+    emit this->entry(entry);
+}
+
+void RunLog::tellSession(journal::SessionFact fact, const QString& text, qint64 atMs)
+{
+    JournalEntry entry = entryAt(atMs, JournalEntry::Kind::Session);
+    entry.code = journal::sessionFactName(fact);
+    entry.text = echo::escaped(text);
+    tell(entry);
+}
+
+void RunLog::deviceOpened(const QString& identity, qint64 atMs)
+{
+    tellSession(journal::SessionFact::Device, identity, atMs);
+}
+
 void RunLog::replyApplied(const pump::Reply& reply)
 {
     JournalEntry entry = entryAt(reply.atMs, JournalEntry::Kind::Reply);
@@ -67,7 +95,7 @@ void RunLog::replyApplied(const pump::Reply& reply)
     else if (isSetpoint(reply.code))
         entry.value = textrules::toNumber(reply.shownText);
     entry.text = printable(reply.frame);
-    emit this->entry(entry);
+    tell(entry);
 }
 
 void RunLog::frameWritten(const pump::Written& written)
@@ -83,7 +111,7 @@ void RunLog::frameWritten(const pump::Written& written)
             entry.value = textrules::toNumber(QString::fromLatin1(fields->value));
     }
     entry.text = printable(written.frame);
-    emit this->entry(entry);
+    tell(entry);
 }
 
 void RunLog::lineChanged(const pump::LineEvent& event)
@@ -93,7 +121,7 @@ void RunLog::lineChanged(const pump::LineEvent& event)
     entry.text = echo::escaped(event.state == pump::LineState::Lost
                                      ? QStringLiteral("%1: %2").arg(event.device, event.reason)
                                      : event.device);
-    emit this->entry(entry);
+    tell(entry);
 }
 
 void RunLog::runStep(const run::Event& event)
@@ -101,7 +129,7 @@ void RunLog::runStep(const run::Event& event)
     JournalEntry entry = entryAt(event.atMs, JournalEntry::Kind::Run);
     entry.code = journal::runStepName(event.step);
     entry.value = event.elapsedSeconds;
-    emit this->entry(entry);
+    tell(entry);
 }
 
 namespace {
@@ -124,7 +152,7 @@ void RunLog::alarmEvent(const alarms::Event& event)
     entry.code = printableBytes(event.code);
     entry.value = event.value;
     entry.text = echo::escaped(event.message);
-    emit this->entry(entry);
+    tell(entry);
 }
 
 void RunLog::programEvent(const program::Event& event)
@@ -135,7 +163,7 @@ void RunLog::programEvent(const program::Event& event)
         || event.change == program::Change::Continue)
         entry.value = event.step;
     entry.text = echo::escaped(event.text);
-    emit this->entry(entry);
+    tell(entry);
 }
 
 void RunLog::remoteCommand(const QByteArray& command, std::optional<double> value, const QString& id, qint64 atMs)
@@ -145,7 +173,7 @@ void RunLog::remoteCommand(const QByteArray& command, std::optional<double> valu
     // As the frame writes it, not as sent: 1e-320 is 00.0.
     entry.value = value ? textrules::toNumber(textrules::pattern00_0(*value)) : std::nullopt;
     entry.text = echo::escaped(id);
-    emit this->entry(entry);
+    tell(entry);
 }
 
 void RunLog::remoteRefused(const QString& text, qint64 atMs)
@@ -165,7 +193,7 @@ void RunLog::remoteLine(const QByteArray& code, const QString& text, qint64 atMs
     // A reason repeats what was sent only as echo::shown has cut and escaped it: escaping again
     // changes nothing there, and keeps any other text to one line.
     entry.text = echo::escaped(text);
-    emit this->entry(entry);
+    tell(entry);
 }
 
 void RunLog::quit(journal::Quit how, const QString& text, qint64 atMs)
@@ -173,5 +201,5 @@ void RunLog::quit(journal::Quit how, const QString& text, qint64 atMs)
     JournalEntry entry = entryAt(atMs, JournalEntry::Kind::Quit);
     entry.code = journal::quitName(how);
     entry.text = text;
-    emit this->entry(entry);
+    tell(entry);
 }

@@ -9,6 +9,15 @@
 #include "journal/local_time.h"
 
 #include <QObject>
+#include <utility>
+#include <vector>
+
+// Who, where and what writes the journal.
+struct SessionFacts {
+    QString user;    // "login（full name）", or the login alone
+    QString host;
+    QString version;
+};
 
 // Turns pump events, timed-run steps and alarm changes into journal entries, once each, for every listener
 // of the run's record (the journal file, the history). Poll frames are not entries.
@@ -17,9 +26,14 @@ class RunLog : public QObject {
 public:
     using QObject::QObject;
 
+    // The facts the journal opens with: told as session entries just before the first entry.
+    void openWith(const SessionFacts& facts);
+
     void replyApplied(const pump::Reply& reply);
     void frameWritten(const pump::Written& written);
     void lineChanged(const pump::LineEvent& event);
+    // The USB adapter of a port just opened, as "vid:pid serial".
+    void deviceOpened(const QString& identity, qint64 atMs);
     void runStep(const run::Event& event);
     void alarmEvent(const alarms::Event& event);
     void programEvent(const program::Event& event);
@@ -37,7 +51,10 @@ signals:
 
 private:
     JournalEntry entryAt(qint64 atMs, JournalEntry::Kind kind);
+    void tell(const JournalEntry& entry);
+    void tellSession(journal::SessionFact fact, const QString& text, qint64 atMs);
     void remoteLine(const QByteArray& code, const QString& text, qint64 atMs);
 
     journal::LocalOffset m_localOffset;
+    std::vector<std::pair<journal::SessionFact, QString>> m_opening;
 };

@@ -1,16 +1,20 @@
 #include "panel/run_record.h"
 
 #include "alarms/alarm_list.h"
+#include "app/program.h"
 #include "history/history_model.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "journal/run_log.h"
 #include "link/event_router.h"
 #include "panel/quit_trace.h"
+#include "platform/port_identity.h"
+#include "platform/user_name.h"
 #include "program/program_runner.h"
 #include "runtimer/run_timer.h"
 
 #include <QDateTime>
+#include <QSysInfo>
 
 RunRecord::RunRecord(Sources sources, QObject* owner)
     : m_log(new RunLog(owner))
@@ -18,7 +22,14 @@ RunRecord::RunRecord(Sources sources, QObject* owner)
     , m_history(new HistoryModel(owner))
     , m_quitTrace(std::make_unique<QuitTrace>(*m_log, *m_journal, sources.runState, sources.stops))
 {
+    m_log->openWith({userName(), QSysInfo::machineHostName(), QString::fromLatin1(program::kVersion)});
     sources.pump.add(pump::Phase::Record, *m_log);
+    sources.pump.onLine(pump::Phase::Record, [log = m_log](const pump::LineEvent& event) {
+        if (event.state != pump::LineState::Opened)
+            return;
+        if (const std::optional<PortIdentity> identity = portIdentity(event.device))
+            log->deviceOpened(identity->text(), event.atMs);
+    });
     QObject::connect(&sources.timedRun, &RunTimer::stepped, m_log, &RunLog::runStep);
     QObject::connect(&sources.alarms, &AlarmList::journalEvent, m_log, &RunLog::alarmEvent);
     QObject::connect(&sources.programs, &ProgramRunner::happened, m_log, &RunLog::programEvent);

@@ -1,6 +1,7 @@
 #include "panel/side_windows.h"
 
 #include "history/history_window.h"
+#include "panel/program_report.h"
 #include "program/program_window.h"
 #include "records/record_file.h"
 #include "records/record_viewer.h"
@@ -12,6 +13,7 @@ SideWindows::SideWindows(Shown shown, Dialogs& dialogs, QWidget* window)
     : m_shown(std::move(shown))
     , m_dialogs(dialogs)
     , m_window(window)
+    , m_programReport(new ProgramReport(m_shown.programs, m_shown.journal, m_shown.settings, window))
 {
 }
 
@@ -38,8 +40,11 @@ void SideWindows::showRecordViewer()
 
 void SideWindows::showProgram()
 {
-    if (!m_programWindow)
+    if (!m_programWindow) {
         m_programWindow = new ProgramWindow(m_shown.programs, m_shown.volume, m_dialogs, m_shown.exclusion, m_window);
+        m_programWindow->showReportLine(m_programReport->line());
+        QObject::connect(m_programReport, &ProgramReport::lineChanged, m_programWindow, &ProgramWindow::showReportLine);
+    }
     m_programWindow->present();
 }
 

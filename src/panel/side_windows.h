@@ -6,6 +6,7 @@ class Dialogs;
 class HistoryModel;
 class HistoryWindow;
 class JournalWriter;
+class ProgramReport;
 class ProgramRunner;
 class ProgramWindow;
 class PumpedVolume;
@@ -45,5 +46,7 @@ private:
     std::unique_ptr<TestPrint> m_testPrint;
     RecordViewer* m_recordViewer = nullptr; // Form2
     ProgramWindow* m_programWindow = nullptr;
+    // From start-up: a program started from the broker ends with its report too.
+    ProgramReport* m_programReport;
     HistoryWindow* m_historyWindow = nullptr;
 };

@@ -42,3 +42,12 @@ std::optional<PortIdentity> portIdentity(const QString& path)
     }
     return std::nullopt;
 }
+
+QString PortIdentity::text() const
+{
+    const auto hex = [](std::optional<quint16> id) {
+        return id ? QStringLiteral("%1").arg(*id, 4, 16, QLatin1Char('0')) : QStringLiteral("?");
+    };
+    const QString ids = hex(vendor) + QLatin1Char(':') + hex(product);
+    return serialNumber.isEmpty() ? ids : ids + QLatin1Char(' ') + serialNumber;
+}

@@ -14,6 +14,9 @@ struct PortIdentity {
     QString serialNumber;
 
     friend bool operator==(const PortIdentity&, const PortIdentity&) = default;
+
+    // "vid:pid serial" in hexadecimal as lsusb writes them, "?" for an id the system left out.
+    QString text() const;
 };
 
 // The identity of the device at path (a link is followed to its device). Nothing where the system

@@ -81,6 +81,9 @@ ProgramWindow::ProgramWindow(ProgramRunner& runner, const PumpedVolume& volume, 
     m_totals->setObjectName(QStringLiteral("programTotals"));
     m_progress = new QLabel(this);
     m_progress->setObjectName(QStringLiteral("programProgress"));
+    m_report = new QLabel(this);
+    m_report->setObjectName(QStringLiteral("programReport"));
+    m_report->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* commands = new QHBoxLayout;
     for (QPushButton* button : {m_new, m_open, m_save})
@@ -105,6 +108,7 @@ ProgramWindow::ProgramWindow(ProgramRunner& runner, const PumpedVolume& volume, 
     layout->addWidget(m_problem);
     layout->addWidget(m_totals);
     layout->addWidget(m_progress);
+    layout->addWidget(m_report);
 
     connect(m_new, &QPushButton::clicked, this, &ProgramWindow::newProgram);
     connect(m_open, &QPushButton::clicked, this, &ProgramWindow::open);
@@ -331,4 +335,9 @@ QPushButton* ProgramWindow::addButton(const QString& name, const QString& captio
     auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
     return button;
+}
+
+void ProgramWindow::showReportLine(const QString& line)
+{
+    m_report->setText(line);
 }

@@ -31,6 +31,8 @@ public:
     void present();
     // What 打开… does once a file is chosen; false when it was refused (and the operator told).
     bool openFile(const QString& path);
+    // What became of the report of the program that ended last.
+    void showReportLine(const QString& line);
 
 private:
     void newProgram();
@@ -61,6 +63,7 @@ private:
     QLabel* m_problem;
     QLabel* m_totals;
     QLabel* m_progress;
+    QLabel* m_report;
     QCheckBox* m_keepRunning;
     QPushButton* m_new;
     QPushButton* m_open;

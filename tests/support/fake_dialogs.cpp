@@ -44,6 +44,10 @@ bool FakeDialogs::choosePrinter(QPrinter& printer)
     if (!m_copies)
         return false;
     printer.setCopyCount(*m_copies);
+    if (!m_printFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_printFile);
+    }
     return true;
 }
 

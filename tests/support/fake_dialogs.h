@@ -21,6 +21,8 @@ public:
     void answer(std::optional<QString> reply) { m_answers.append(std::move(reply)); }
     // What the print dialog will do: accept with this many copies, or cancel.
     void printCopies(std::optional<int> copies) { m_copies = copies; }
+    // A print dialog accepted prints to this PDF file, as choosing "print to file" does.
+    void printToFile(const QString& path) { m_printFile = path; }
     // The next file chooser's answer (open or save); nothing stands for Cancel.
     void answerFile(std::optional<QString> path) { m_files.append(std::move(path)); }
 
@@ -48,6 +50,7 @@ private:
     QList<std::optional<QString>> m_answers;
     QMap<int, QString> m_openNotices;
     std::optional<int> m_copies;
+    QString m_printFile;
     QList<std::optional<QString>> m_files;
 
     std::optional<QString> chooseFile(const QString& title, const QString& path);

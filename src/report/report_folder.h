@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class SettingsFile;
+
+namespace report {
+
+// [report] in the settings file: where reports go and whether one is made at a program's end.
+struct ReportSettings {
+    QString folder;           // Documents/duravel-panel unless set
+    bool afterProgram = true;
+    // The stored text of a key that broke its rule, now removed, for the operator.
+    std::optional<QString> rejected;
+};
+
+ReportSettings reportSettings(SettingsFile& settings);
+
+// The name a report is given in the folder: by the journal's name, or by a program's start.
+QString reportFileName(const QString& stem);
+
+} // namespace report
