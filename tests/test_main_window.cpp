@@ -258,7 +258,8 @@ void TestMainWindow::badSettingsAreToldInOneBoxAtEveryStart()
     const QString path = SettingsFile::defaultPath();
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     const QByteArray contents = "; the lab's panel\n[alarms]\nlow_mpa=abc\nhigh_percent=300\n\n"
-                                "[mqtt]\nurl=mqtt://op:secret@broker.lab\n\n[folders]\nlast=runs\n";
+                                "[mqtt]\nurl=mqtt://op:secret@broker.lab\n\n[folders]\nlast=runs\n\n"
+                                "[report]\nafter_program=maybe\n";
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -277,6 +278,7 @@ void TestMainWindow::badSettingsAreToldInOneBoxAtEveryStart()
                                 "high_percent=300：应为 0（关闭）或 50 到 100 的整数，使用默认值 90\n"
                                 "low_mpa=abc：不是数字，使用默认值 0（关闭）\n"
                                 "last=runs：不是绝对路径，使用默认值 无（从文档文件夹开始）\n"
+                                "after_program=maybe：应为 true 或 false，使用默认值 true\n"
                                 "url：MQTT 地址中不能写密码；密码请在“联网…”中输入，或放在环境变量 "
                                 "DURAVEL_MQTT_PASSWORD 中，使用默认值 无（不连接代理）"));
         QFile file(path);

@@ -30,7 +30,6 @@
 #include "panel/status_fields.h"
 #include "panel/surface.h"
 #include "panel/value_labels.h"
-#include "platform/last_folder.h"
 #include "platform/qt_dialogs.h"
 #include "platform/serial_port.h"
 #include "platform/settings_file.h"
@@ -225,10 +224,8 @@ void MainWindow::openPort(const QString& answer)
 
 void MainWindow::wireAlarms()
 {
-    for (const QString& problem : m_alarmControls->load())
+    for (const QString& problem : m_alarmControls->load() + m_sideWindows->settingProblems())
         m_messages->badSetting(problem);
-    if (const std::optional<QString> problem = LastFolder::problem(*m_settings))
-        m_messages->badSetting(*problem);
     AlarmControls* controls = m_alarmControls;
     connect(controls, &AlarmControls::notSaved, m_messages, &OperatorMessages::alarmSettingsNotSaved);
     connect(m_alarmStatus, &AlarmStatus::clicked, controls, &AlarmControls::showList);

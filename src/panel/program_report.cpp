@@ -54,9 +54,6 @@ void ProgramReport::happened(const program::Event& event)
 void ProgramReport::make(qint64 endMs)
 {
     const report::ReportSettings where = report::reportSettings(m_settings);
-    // A value that broke its rule is gone from the file now: told here once, its default used.
-    if (where.rejected)
-        tell(*where.rejected);
     if (!where.afterProgram || (m_child && m_child->state() != QProcess::NotRunning))
         return;
     m_journal.flush();
@@ -75,7 +72,7 @@ void ProgramReport::make(qint64 endMs)
         if (error == QProcess::FailedToStart)
             tell(QStringLiteral("报告无法生成：%1").arg(m_child->errorString()));
     });
-    tell(where.rejected ? QStringLiteral("%1　报告生成中…").arg(*where.rejected) : QStringLiteral("报告生成中…"));
+    tell(QStringLiteral("报告生成中…"));
     // Its path is known here; only a failure's line is read back.
     m_child->setStandardOutputFile(QProcess::nullDevice());
     m_child->start(program, {QStringLiteral("--report"), m_journal.path(), QStringLiteral("--output"), m_path,

@@ -2,10 +2,12 @@
 
 #include "history/history_window.h"
 #include "panel/program_report.h"
+#include "platform/last_folder.h"
 #include "program/program_window.h"
 #include "records/record_file.h"
 #include "records/record_viewer.h"
 #include "records/test_print.h"
+#include "report/report_folder.h"
 
 #include <QPrinter>
 
@@ -18,6 +20,14 @@ SideWindows::SideWindows(Shown shown, Dialogs& dialogs, QWidget* window)
 }
 
 SideWindows::~SideWindows() = default;
+
+QStringList SideWindows::settingProblems() const
+{
+    QStringList problems = report::reportSettings(m_shown.settings).problems;
+    if (const std::optional<QString> problem = LastFolder::problem(m_shown.settings))
+        problems.prepend(*problem);
+    return problems;
+}
 
 void SideWindows::print()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <memory>
 
 class Dialogs;
@@ -32,6 +33,10 @@ public:
 
     SideWindows(Shown shown, Dialogs& dialogs, QWidget* window);
     ~SideWindows();
+
+    // What the folders the windows start in and the reports at a program's end make of the
+    // settings file: its values that broke their rule, for the start-up's box.
+    QStringList settingProblems() const;
 
     void print();
     void showRecordViewer();

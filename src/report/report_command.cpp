@@ -33,6 +33,9 @@ int runReportCommand(const ReportCommand& command, SettingsFile& settings)
     QString path = command.output.value_or(QString());
     if (path.isEmpty()) {
         const ReportSettings where = reportSettings(settings);
+        // Told, and the default used: the report is still made.
+        for (const QString& problem : where.problems)
+            std::fputs(QStringLiteral("duravel-panel: %1\n").arg(problem).toLocal8Bit().constData(), stderr);
         QDir().mkpath(where.folder);
         path = QDir(where.folder).filePath(reportFileName(QFileInfo(command.journal).completeBaseName()));
     }

@@ -21,9 +21,11 @@ ReportSettings reportSettings(SettingsFile& settings)
     read.folder = folder.value;
     read.afterProgram = after.value;
     if (folder.rejected)
-        read.rejected = SettingsFile::rejectedMessage(QStringLiteral("report/folder"), *folder.rejected);
-    else if (after.rejected)
-        read.rejected = SettingsFile::rejectedMessage(QStringLiteral("report/after_program"), *after.rejected);
+        read.problems << SettingsFile::problem(QStringLiteral("report/folder"), folder.rejected, QStringLiteral("不能为空"),
+                                               QDir::toNativeSeparators(folder.value));
+    if (after.rejected)
+        read.problems << SettingsFile::problem(QStringLiteral("report/after_program"), after.rejected,
+                                               QStringLiteral("应为 true 或 false"), SettingsFile::flagText(true));
     return read;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <optional>
+#include <QStringList>
 
 class SettingsFile;
 
@@ -11,8 +11,8 @@ namespace report {
 struct ReportSettings {
     QString folder;           // Documents/duravel-panel unless set
     bool afterProgram = true;
-    // The stored text of a key that broke its rule, now removed, for the operator.
-    std::optional<QString> rejected;
+    // What the operator is told of values that broke their rule (they stay in the file).
+    QStringList problems;
 };
 
 ReportSettings reportSettings(SettingsFile& settings);
