@@ -127,6 +127,7 @@ private slots:
     void timesKeepTheirOffset();
     void malformedTimesRefused_data();
     void malformedTimesRefused();
+    void emptyLineRefused();
     void localOffsetFollowsTheZoneAndDaylightSaving();
 
     void noFileWithoutAnEntry();
@@ -321,6 +322,13 @@ void TestJournal::malformedTimesRefused()
 {
     QFETCH(QByteArray, text);
     QVERIFY(!journal::parseIsoTime(std::string_view(text.constData(), size_t(text.size()))));
+}
+
+void TestJournal::emptyLineRefused()
+{
+    // A view of nothing has no data at all: the reader must not hand it on (the sanitizers tell).
+    QVERIFY(!journal::parseLine(QByteArrayView()));
+    QVERIFY(!journal::parseLine(QByteArrayView("", 0)));
 }
 
 void TestJournal::localOffsetFollowsTheZoneAndDaylightSaving()

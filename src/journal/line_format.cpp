@@ -97,11 +97,12 @@ bool split(QByteArrayView line, Fields& fields)
                 return false;
             fields.view[i] = fields.unquoted[i];
         } else {
+            // An empty view may have no data at all, which memchr must never be handed.
             const char* begin = line.data() + pos;
-            const void* comma = std::memchr(begin, ',', static_cast<size_t>(line.size() - pos));
+            const void* comma = pos < line.size() ? std::memchr(begin, ',', static_cast<size_t>(line.size() - pos)) : nullptr;
             const qsizetype end = comma ? static_cast<const char*>(comma) - line.data() : line.size();
             fields.view[i] = line.sliced(pos, end - pos);
-            if (std::memchr(begin, '"', static_cast<size_t>(end - pos)))
+            if (end > pos && std::memchr(begin, '"', static_cast<size_t>(end - pos)))
                 return false;
             pos = end;
         }

@@ -40,8 +40,13 @@ ProgramReport::ProgramReport(ProgramRunner& runner, JournalWriter& journal, Sett
     connect(&runner, &ProgramRunner::happened, this, &ProgramReport::happened);
 }
 
-// A report still being made when the panel ends goes with it: it was seconds from its end.
-ProgramReport::~ProgramReport() = default;
+// A report still being made when the panel ends goes with it: it was seconds from its end. Its
+// end is told to nobody, since this object is going too.
+ProgramReport::~ProgramReport()
+{
+    if (m_child)
+        m_child->disconnect(this);
+}
 
 void ProgramReport::happened(const program::Event& event)
 {
