@@ -7,9 +7,10 @@
 #include "support/panel_process.h"
 #include "support/pump_sim.h"
 #include "support/test_home.h"
+#include "support/test_paths.h"
 #include "support/window_rig.h"
 
-#include "remote/mqtt_client.h"
+#include "broker/mqtt_client.h"
 #include "remote/mqtt_status_field.h"
 
 #include <QElapsedTimer>
@@ -302,7 +303,7 @@ std::pair<int, QString> E2eMqtt::runExample(const QString& panel, const QString&
     QProcess script;
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(DURAVEL_SOURCE_DIR "/examples/mqtt_set_flow.py"), QStringLiteral("--host"),
+                 {testpaths::sourceDir() + QStringLiteral("/examples/mqtt_set_flow.py"), QStringLiteral("--host"),
                   QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--user"),
                   QStringLiteral("script"), QStringLiteral("--panel"), panel, QStringLiteral("--flow"), flow,
                   QStringLiteral("--timeout"), QStringLiteral("20")});

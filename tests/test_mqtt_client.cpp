@@ -10,8 +10,8 @@
 #include "remote/command_gate.h"
 #include "remote/command_inbox.h"
 #include "remote/mqtt_bridge.h"
-#include "remote/mqtt_client.h"
-#include "remote/mqtt_outbox.h"
+#include "broker/mqtt_client.h"
+#include "broker/mqtt_outbox.h"
 #include "remote/mqtt_status_field.h"
 #include "remote/panel_topics.h"
 

@@ -1,6 +1,7 @@
 // The simulated pump, driven as the panel drives it: a real QSerialPort on its pseudo-terminal.
 
 #include "support/pump_sim.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -397,7 +398,7 @@ void TestPumpSim::linkPathHeldByAFileIsRefused()
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write("notes") == 5);
     file.close();
     QProcess process;
-    process.start(QStringLiteral(DURAVEL_PUMP_SIM), {"--link", path});
+    process.start(testpaths::pumpSim(), {"--link", path});
     QVERIFY(process.waitForFinished(kTimeoutMs));
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(process.readAllStandardError().contains(path.toLocal8Bit()));
@@ -426,7 +427,7 @@ void TestPumpSim::refusesBadCommandLines()
 {
     QFETCH(QStringList, args);
     QProcess process;
-    process.start(QStringLiteral(DURAVEL_PUMP_SIM), args);
+    process.start(testpaths::pumpSim(), args);
     QVERIFY(process.waitForFinished(kTimeoutMs));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 2);

@@ -1,6 +1,7 @@
 // The bridge to the lab's broker, piece by piece: the status and event documents, the event
 // queue, commands read and checked, the command gate, the refusals for the journal on a driven
-// clock, and the bridge itself on a scripted broker connection.
+// clock, the bridge itself on a scripted broker connection, and the client's module found or told
+// missing.
 
 #include "alarms/alarm_list.h"
 #include "journal/line_format.h"
@@ -11,6 +12,8 @@
 #include "remote/command_inbox.h"
 #include "remote/event_queue.h"
 #include "remote/mqtt_bridge.h"
+#include "remote/mqtt_connector.h"
+#include "remote/mqtt_transport.h"
 #include "remote/panel_topics.h"
 #include "remote/refusal_record.h"
 #include "remote/remote_command.h"
@@ -21,7 +24,10 @@
 #include "support/recording_sink.h"
 #include "support/scripted_transport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -151,6 +157,7 @@ private slots:
     void bridgeHandlesAFloodInTurnsAndAnswersTheOverflowUnread();
     void refusalsJournaledAtMostOneLineASecond();
     void bridgeGoesOfflineOnceAtFinish();
+    void clientModuleLoadedOrToldWhyNot();
 };
 
 void TestRemote::statusDocumentHasEveryFieldWithNumbersOrNull()
@@ -725,6 +732,42 @@ void TestRemote::bridgeGoesOfflineOnceAtFinish()
     QCOMPARE(rig.statuses().size(), 1);
     QVERIFY(rig.carriedOut.isEmpty());
     QCOMPARE(rig.transport.finished.size(), 2);
+}
+
+void TestRemote::clientModuleLoadedOrToldWhyNot()
+{
+#if DURAVEL_MQTT_MODULE
+    QTemporaryDir empty;
+    const auto missing = mqttconnector::loadFrom(empty.path());
+    QVERIFY(std::holds_alternative<QString>(missing));
+    QVERIFY2(std::get<QString>(missing).startsWith(QStringLiteral("找不到 MQTT 模块 ")), qPrintable(std::get<QString>(missing)));
+
+    QTemporaryDir broken;
+    QFile notAModule(broken.filePath(QStringLiteral("duravel-mqtt.so")));
+    QVERIFY(notAModule.open(QIODevice::WriteOnly));
+    notAModule.write("not a library");
+    notAModule.close();
+    const auto unloadable = mqttconnector::loadFrom(broken.path());
+    QVERIFY(std::holds_alternative<QString>(unloadable));
+    QVERIFY(std::get<QString>(unloadable).startsWith(QStringLiteral("MQTT 模块无法载入：")));
+
+    // The module the build put beside the programs, as the panel loads it: this process exports the
+    // transport's class to it as the panel does.
+    const auto found = mqttconnector::loadFrom(QCoreApplication::applicationDirPath());
+    QVERIFY2(std::holds_alternative<MqttConnector*>(found),
+             qPrintable(std::holds_alternative<QString>(found) ? std::get<QString>(found) : QString()));
+    MqttClientConfig config;
+    config.broker = BrokerUrl{false, {}, QStringLiteral("127.0.0.1"), 1};
+    config.name = QStringLiteral("pump-1");
+    QObject owner;
+    MqttTransport* client = std::get<MqttConnector*>(found)->client(config, &owner);
+    QVERIFY(client);
+    QCOMPARE(client->parent(), &owner);
+    QVERIFY(!client->isConnected());
+    QVERIFY(!client->publish(QStringLiteral("duravel/pump-1/status"), "{}", 1, true)); // not started
+#else
+    QSKIP("the client is linked into the program");
+#endif
 }
 
 QTEST_MAIN(TestRemote)

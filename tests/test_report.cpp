@@ -4,6 +4,7 @@
 #include "report/report_chart.h"
 #include "report/report_pdf.h"
 #include "support/pdf_tool.h"
+#include "support/test_paths.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -116,7 +117,7 @@ Ran runPanel(const QStringList& arguments, const QString& config)
     environment.remove(QStringLiteral("DISPLAY"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     panel.setProcessEnvironment(environment);
-    panel.start(QStringLiteral(DURAVEL_PANEL), arguments);
+    panel.start(testpaths::panel(), arguments);
     if (!panel.waitForFinished(60000))
         return {};
     return {panel.exitStatus() == QProcess::NormalExit ? panel.exitCode() : -1,

@@ -248,6 +248,7 @@ void MainWindow::wireRemote()
     connect(m_remote, &RemoteSession::badEntry, m_messages, &OperatorMessages::badNetworkEntry);
     connect(m_remote, &RemoteSession::settingsNotSaved, m_messages, &OperatorMessages::networkSettingsNotSaved);
     connect(m_remote, &RemoteSession::passwordNotKept, m_messages, &OperatorMessages::passwordNotKept);
+    connect(m_remote, &RemoteSession::unavailable, m_messages, &OperatorMessages::brokerUnavailable);
     connect(m_menus->item(Menus::Item::network), &QAction::triggered, m_remote, &RemoteSession::editNetwork);
 }
 

@@ -125,6 +125,11 @@ void OperatorMessages::passwordNotKept(const QString& reason)
     m_dialogs.message(QStringLiteral("密码无法存入密钥环：%1").arg(reason), kNetworkTitle);
 }
 
+void OperatorMessages::brokerUnavailable(const QString& reason)
+{
+    tellLater(QStringLiteral("MQTT 不可用：%1").arg(reason), kNetworkTitle);
+}
+
 void OperatorMessages::tellLater(const QString& text, const QString& title)
 {
     QMetaObject::invokeMethod(this, [this, text, title] { m_dialogs.message(text, title); }, Qt::QueuedConnection);

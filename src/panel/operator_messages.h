@@ -37,6 +37,7 @@ public:
     // The network dialog's OK found a bad URL or name.
     void badNetworkEntry(const QString& problem);
     void passwordNotKept(const QString& reason);
+    void brokerUnavailable(const QString& reason);
 
 private:
     // Told once the handler that met it has run to its end: the box must not wait inside the

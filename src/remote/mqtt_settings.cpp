@@ -3,7 +3,7 @@
 #include "platform/settings_file.h"
 #include "remote/mqtt_url.h"
 
-#include <QHostInfo>
+#include <QSysInfo>
 #include <functional>
 
 namespace mqttsettings {
@@ -99,7 +99,7 @@ MqttSettings withOverrides(MqttSettings settings, const MqttOverrides& overrides
 
 QString effectiveName(const MqttSettings& settings)
 {
-    return settings.name.isEmpty() ? mqtturl::defaultName(QHostInfo::localHostName()) : settings.name;
+    return settings.name.isEmpty() ? mqtturl::defaultName(QSysInfo::machineHostName()) : settings.name;
 }
 
 } // namespace mqttsettings

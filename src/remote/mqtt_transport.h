@@ -22,12 +22,15 @@ struct MqttLastWord {
 
 // A connection to the lab's broker as the panel's bridge sees it: publish without waiting, hear
 // the connection come and go, receive what was subscribed to. MqttClient is the real one
-// (libmosquitto driven by the event loop); tests drive the bridge with a scripted one.
+// (libmosquitto driven by the event loop, made by an MqttConnector); tests drive the bridge with a
+// scripted one.
 class MqttTransport : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
+    // Begins meeting the broker, once its listeners are attached.
+    virtual void start() = 0;
     // Hands the message to the connection; false when none takes it now, and the caller keeps it.
     // correlation, when not empty, goes with it as its Correlation Data.
     virtual bool publish(const QString& topic, const QByteArray& payload, int qos, bool retain,

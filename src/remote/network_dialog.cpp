@@ -6,10 +6,10 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSysInfo>
 
 namespace {
 
@@ -37,7 +37,7 @@ NetworkDialog::NetworkDialog(const MqttSettings& stored, bool overridden, Choose
     setWindowTitle(kTitle);
     setWindowModality(Qt::WindowModal);
     m_url->setPlaceholderText(QStringLiteral("mqtt://用户名@主机:1883"));
-    m_name->setPlaceholderText(mqtturl::defaultName(QHostInfo::localHostName()));
+    m_name->setPlaceholderText(mqtturl::defaultName(QSysInfo::machineHostName()));
     m_caFile->setPlaceholderText(QStringLiteral("系统的证书"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setPlaceholderText(QStringLiteral("不变"));

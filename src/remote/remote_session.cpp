@@ -5,8 +5,8 @@
 #include "platform/settings_file.h"
 #include "program/program_runner.h"
 #include "remote/mqtt_bridge.h"
-#include "remote/mqtt_client.h"
-#include "remote/mqtt_password.h"
+#include "remote/mqtt_connector.h"
+#include "remote/mqtt_transport.h"
 #include "remote/mqtt_status_field.h"
 #include "remote/network_dialog.h"
 #include "remote/panel_topics.h"
@@ -78,7 +78,12 @@ void RemoteSession::apply(const MqttSettings& effective)
     config.subscriptions = {paneltopics::command(name)};
     // A command left retained on the broker would be carried out by every panel that starts.
     config.retainedOnSubscribing = false;
-    m_client = new MqttClient(config, this);
+    const auto connector = mqttconnector::connector();
+    if (const QString* missing = std::get_if<QString>(&connector)) {
+        emit unavailable(*missing);
+        return;
+    }
+    m_client = std::get<MqttConnector*>(connector)->client(config, this);
     m_statusField = new MqttStatusField(*m_client, effective.control, &m_bar);
     m_bar.addWidget(m_statusField);
     connectBridge(*m_client, name, effective.control);
@@ -132,16 +137,19 @@ void RemoteSession::editNetwork()
             apply(chosen);
             return;
         }
+        const auto connector = mqttconnector::connector();
+        if (!std::holds_alternative<MqttConnector*>(connector)) {
+            apply(chosen); // tells why there is no client
+            return;
+        }
         // The new client reads the keyring, so it starts once the password is there.
-        auto* keyring = new MqttPassword(this);
-        connect(keyring, &MqttPassword::written, this, [this, keyring, chosen](const std::optional<QString>& failure) {
-            keyring->deleteLater();
-            if (failure)
-                emit passwordNotKept(*failure);
-            apply(chosen);
-        });
         const BrokerUrl& broker = std::get<BrokerUrl>(url);
-        keyring->write(broker.user, broker.host, password);
+        std::get<MqttConnector*>(connector)->keepPassword(
+            broker.user, broker.host, password, this, [this, chosen](const std::optional<QString>& failure) {
+                if (failure)
+                    emit passwordNotKept(*failure);
+                apply(chosen);
+            });
     });
     dialog->open();
 }

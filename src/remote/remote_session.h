@@ -7,7 +7,6 @@
 #include <QString>
 
 class MqttBridge;
-class MqttClient;
 class MqttStatusField;
 class MqttTransport;
 class ProgramRunner;
@@ -62,6 +61,9 @@ signals:
     void badEntry(const QString& problem);
     void settingsNotSaved(const QString& reason);
     void passwordNotKept(const QString& reason);
+    // A broker is configured but the program has no client for it (its module is missing or
+    // another version's).
+    void unavailable(const QString& reason);
 
 private:
     void apply(const MqttSettings& effective);
@@ -73,7 +75,7 @@ private:
     QWidget* m_window;
     // This run's command-line choices, until the network dialog replaces them.
     MqttOverrides m_overrides;
-    MqttClient* m_client = nullptr;
+    MqttTransport* m_client = nullptr;
     MqttStatusField* m_statusField = nullptr;
     MqttBridge* m_bridge = nullptr;
 };

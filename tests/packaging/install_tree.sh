@@ -22,6 +22,17 @@ for path in bin/duravel-panel bin/duravel-pump-sim share/applications/$app.deskt
   file_in "$path"
 done
 
+# The broker's client is a module of its own, loaded only when a broker is configured: the panel
+# itself starts without the networking, TLS and keyring libraries.
+module=$(cd "$prefix" && ls lib/duravel-panel/duravel-mqtt.so lib/*/duravel-panel/duravel-mqtt.so 2>/dev/null | head -1)
+[ -n "$module" ] || fail "not installed: lib/duravel-panel/duravel-mqtt.so"
+panel_libraries=$(ldd "$prefix/bin/duravel-panel")
+module_libraries=$([ -z "$module" ] || ldd "$prefix/$module")
+for library in libmosquitto libssl libQt6Network libqt6keychain; do
+  grep -q "$library" <<<"$panel_libraries" && fail "duravel-panel loads $library at start"
+  grep -q "$library" <<<"$module_libraries" || fail "the module does not bring $library"
+done
+
 # Each size of the icon theme holds a picture of that size.
 for size in 16 22 24 32 48 64 128 256; do
   png=share/icons/hicolor/${size}x${size}/apps/$app.png

@@ -1,5 +1,7 @@
 #include "mosquitto_broker.h"
 
+#include "support/test_paths.h"
+
 #include <csignal>
 
 #include <QDeadlineTimer>
@@ -33,7 +35,7 @@ bool addUser(const QString& passwordFile, const char* user, const char* password
 // The lab's ACL as docs/mqtt.md gives it: the block after its file name.
 QByteArray documentedAcl()
 {
-    QFile doc(QStringLiteral(DURAVEL_SOURCE_DIR "/docs/mqtt.md"));
+    QFile doc(testpaths::sourceDir() + QStringLiteral("/docs/mqtt.md"));
     if (!doc.open(QIODevice::ReadOnly))
         return {};
     const QByteArray text = doc.readAll();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/pump_sim.h"
+#include "support/test_paths.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -12,6 +13,6 @@ inline bool startPanel(QProcess& panel, const QStringList& arguments)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     panel.setProcessEnvironment(environment);
-    panel.start(QStringLiteral(DURAVEL_PANEL), arguments);
+    panel.start(testpaths::panel(), arguments);
     return panel.waitForStarted(PumpSim::kTimeoutMs);
 }

@@ -1,6 +1,7 @@
 #include "support/pump_sim.h"
 
 #include "events/frames.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QTest>
@@ -19,7 +20,7 @@ PumpSim::~PumpSim()
 
 QString PumpSim::start(const QStringList& args)
 {
-    m_process.start(QStringLiteral(DURAVEL_PUMP_SIM), args);
+    m_process.start(testpaths::pumpSim(), args);
     if (!m_process.waitForStarted(kTimeoutMs)
         || !QTest::qWaitFor([&] { return m_process.canReadLine(); }, kTimeoutMs))
         return {};

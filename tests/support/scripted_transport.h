@@ -17,6 +17,8 @@ public:
         QByteArray correlation;
     };
 
+    // Connected only when the test says so.
+    void start() override {}
     bool publish(const QString& topic, const QByteArray& payload, int qos, bool retain,
                  const QByteArray& correlation = {}) override
     {

@@ -1,4 +1,4 @@
-#include "remote/mqtt_password.h"
+#include "broker/mqtt_password.h"
 
 #include <qt6keychain/keychain.h>
 

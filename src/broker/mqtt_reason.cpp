@@ -1,4 +1,4 @@
-#include "remote/mqtt_reason.h"
+#include "broker/mqtt_reason.h"
 
 #include <mosquitto.h>
 #include <mqtt_protocol.h>

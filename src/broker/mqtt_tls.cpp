@@ -1,4 +1,4 @@
-#include "remote/mqtt_tls.h"
+#include "broker/mqtt_tls.h"
 
 #include <QHostAddress>
 #include <openssl/err.h>

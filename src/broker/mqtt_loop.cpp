@@ -1,4 +1,4 @@
-#include "remote/mqtt_loop.h"
+#include "broker/mqtt_loop.h"
 
 #include <QSocketNotifier>
 #include <mosquitto.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "remote/mqtt_loop.h"
-#include "remote/mqtt_outbox.h"
+#include "broker/mqtt_loop.h"
+#include "broker/mqtt_outbox.h"
+#include "remote/mqtt_connector.h"
 #include "remote/mqtt_transport.h"
-#include "remote/mqtt_url.h"
 
 #include <QList>
 #include <QStringList>
@@ -16,23 +16,6 @@ class QHostInfo;
 struct mosquitto;
 struct mosquitto_message;
 struct mqtt5__property;
-
-// What the client needs to meet the broker; the will and the subscriptions are the bridge's
-// choice.
-struct MqttClientConfig {
-    BrokerUrl broker;
-    QString name;   // the panel's name, part of the client id
-    QString caFile; // mqtts: the certificate authorities to trust; empty: the system's
-    QString willTopic; // empty: no will
-    QByteArray willPayload;
-    // Each asked for with QoS 1 and Retain As Published at every connect, so that a retained
-    // message is known as one even when it is forwarded live.
-    QStringList subscriptions;
-    // Whether the broker sends its retained messages on subscribing; the panel's commands are
-    // never taken from them.
-    bool retainedOnSubscribing = true;
-    int firstRetryMs = 1000;   // doubled after each failure, up to 30 s
-};
 
 // The lab's broker over libmosquitto (MQTT 5 only, clean start), driven from the event loop: the
 // name looked up by QHostInfo, the library's non-blocking socket served by an MqttLoop. A failed
@@ -47,7 +30,7 @@ public:
     ~MqttClient() override;
 
     // The first attempt; the password is asked for first when the broker's URL names a user.
-    void start();
+    void start() override;
 
     bool publish(const QString& topic, const QByteArray& payload, int qos, bool retain,
                  const QByteArray& correlation = {}) override;

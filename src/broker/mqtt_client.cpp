@@ -1,9 +1,9 @@
-#include "remote/mqtt_client.h"
+#include "broker/mqtt_client.h"
 
-#include "remote/mqtt_password.h"
-#include "remote/mqtt_reason.h"
-#include "remote/mqtt_tls.h"
-#include "remote/mqtt_v5.h"
+#include "broker/mqtt_password.h"
+#include "broker/mqtt_reason.h"
+#include "broker/mqtt_tls.h"
+#include "broker/mqtt_v5.h"
 
 #include <QElapsedTimer>
 #include <QHostInfo>

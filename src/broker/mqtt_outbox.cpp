@@ -1,4 +1,4 @@
-#include "remote/mqtt_outbox.h"
+#include "broker/mqtt_outbox.h"
 
 #include <algorithm>
 

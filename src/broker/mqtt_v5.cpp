@@ -1,4 +1,4 @@
-#include "remote/mqtt_v5.h"
+#include "broker/mqtt_v5.h"
 
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
