@@ -124,6 +124,7 @@ void BM_ReplyPath(benchmark::State& state)
 // all, as while the broker is down.
 class NullTransport final : public MqttTransport {
 public:
+    void start() override {}
     bool publish(const QString&, const QByteArray& payload, int, bool, const QByteArray& = {}) override
     {
         benchmark::DoNotOptimize(payload.data());
