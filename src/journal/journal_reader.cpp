@@ -12,8 +12,10 @@ namespace journal {
 
 namespace {
 
-// Read in blocks, so that a journal of millions of lines never sits in memory whole.
-constexpr qint64 kBlockSize = 1 << 20;
+// Read in blocks, so that a journal of millions of lines never sits in memory whole. A block and
+// the lines carried over from the one before are both held at once: a quarter of a megabyte reads
+// as fast as more, and a report or a history opened beside a run adds little memory.
+constexpr qint64 kBlockSize = 256 * 1024;
 
 QByteArrayView withoutCarriageReturn(QByteArrayView line)
 {

@@ -1,5 +1,7 @@
 #include "panel/status_fields.h"
 
+#include "artwork/fonts.h"
+
 #include <QLabel>
 #include <QStatusBar>
 
@@ -16,10 +18,13 @@ QLabel* field(QStatusBar& bar, const char* name, const QString& text)
 } // namespace
 
 StatusFields::StatusFields(QStatusBar& bar)
-    : m_lineStatus(field(bar, "lineStatus", QStringLiteral("未打开")))
-    , m_pumpStatus(field(bar, "pumpStatus", pump::runStateText(pump::RunState::Never)))
-    , m_pumpNumberStatus(field(bar, "pumpNumberStatus", QString()))
 {
+    // The bar's texts are Chinese: in the Song face the menus use, the first of them is measured
+    // without a search of the system's faces for one that has its characters.
+    bar.setFont(inSongFace(bar.font()));
+    m_lineStatus = field(bar, "lineStatus", QStringLiteral("未打开"));
+    m_pumpStatus = field(bar, "pumpStatus", pump::runStateText(pump::RunState::Never));
+    m_pumpNumberStatus = field(bar, "pumpNumberStatus", QString());
     m_pumpNumberStatus->hide();
 }
 

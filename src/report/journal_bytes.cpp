@@ -8,7 +8,8 @@ namespace report {
 
 namespace {
 
-constexpr qint64 kBlockSize = 1 << 20;
+// As the journal's reader reads: small enough to add little memory, large enough to read as fast.
+constexpr qint64 kBlockSize = 256 * 1024;
 
 QByteArray withoutCarriageReturn(QByteArray line)
 {
