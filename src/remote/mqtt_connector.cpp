@@ -33,11 +33,12 @@ std::variant<MqttConnector*, QString> loadFrom(const QString& folder)
     for (const QString& place : places) {
         if (!QFileInfo::exists(place))
             continue;
-        // Kept loaded for the process's life: the client's code and objects live in it.
-        auto* module = new QLibrary(place);
-        const auto entry = reinterpret_cast<Entry>(module->resolve(kEntry));
+        // Never unloaded: the client's code and objects live in it for the process's life (the
+        // library stays loaded when this handle goes).
+        QLibrary module(place);
+        const auto entry = module.load() ? reinterpret_cast<Entry>(module.resolve(kEntry)) : nullptr;
         if (!entry)
-            return QCoreApplication::translate("MqttConnector", "MQTT 模块无法载入：%1").arg(module->errorString());
+            return QCoreApplication::translate("MqttConnector", "MQTT 模块无法载入：%1").arg(module.errorString());
         if (MqttConnector* found = entry(DURAVEL_VERSION))
             return found;
         return QCoreApplication::translate("MqttConnector", "MQTT 模块 %1 不属于此版本 %2")
