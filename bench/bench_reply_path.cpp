@@ -311,7 +311,9 @@ void BM_ReplyToAlarmStatus(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReplyPathEveryListener)->Arg(9)->Arg(4095)->UseRealTime();
+// Three runs of each, their median judged: a single half second on a shared machine catches
+// whatever else runs in it.
+BENCHMARK(BM_ReplyPathEveryListener)->Arg(9)->Arg(4095)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReplyPath)->Arg(9)->Arg(512)->Arg(4095)->UseRealTime();
 BENCHMARK(BM_ReplyStreamOnly);
 BENCHMARK(BM_ChartUpdateOnly);

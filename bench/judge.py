@@ -5,7 +5,8 @@
 usage: judge.py RESULTS.json 'BENCHMARK FIGURE OP LIMIT' ...
 
 BENCHMARK is the benchmark's name with its arguments (BM_HeldMemory/1000000), without the
-/iterations:N and /real_time Google Benchmark adds. FIGURE is one of
+/iterations:N and /real_time Google Benchmark adds. A benchmark run several times (Repetitions)
+is judged by the median of its runs. FIGURE is one of
   wall       wall-clock time an iteration; LIMIT with its unit: 20ms, 1us, 1s
   frames/s   items a second of wall-clock time (the benchmark uses real time)
   a counter  the benchmark's own counter by name (p99_ms, bytes_per_sample), LIMIT a plain number
@@ -20,7 +21,7 @@ SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
 def plain_name(name):
-    return re.sub(r"/(iterations:\d+|real_time)", "", name)
+    return re.sub(r"/(iterations:\d+|repeats:\d+|real_time)", "", name)
 
 
 def seconds(value, unit):
@@ -47,7 +48,10 @@ def judge(bench, figure, op, limit):
 def main(path, targets):
     try:
         with open(path, encoding="utf-8") as results:
-            benches = {plain_name(b["name"]): b for b in json.load(results)["benchmarks"]}
+            runs = json.load(results)["benchmarks"]
+        benches = {plain_name(b["name"]): b for b in runs if b.get("run_type") != "aggregate"}
+        benches.update({plain_name(b["run_name"]): b for b in runs
+                        if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median"})
     except (OSError, ValueError, KeyError) as error:
         # The program ended before writing all of its results (a crash): every target missed.
         print(f"{path}: {error}")

@@ -106,6 +106,7 @@ private slots:
     void valuesBeyondTheBoxAreClampedAndCutOff_data();
     void valuesBeyondTheBoxAreClampedAndCutOff();
     void drawingSurvivesHidingAndShowing();
+    void aReplyRepaintsOnlyTheColumnsItsSegmentTouched();
     void repliesOnTheLineDrawTheSweepInTheWindow();
 };
 
@@ -290,6 +291,38 @@ void TestTrendChart::drawingSurvivesHidingAndShowing()
     c.Picture1.showNormal();
     QVERIFY(QTest::qWaitForWindowExposed(&c.Picture1));
     QCOMPARE(c.shown(), before);
+}
+
+// What the box is asked to repaint, gathered from its paint events.
+class PaintedRegion : public QObject {
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+void TestTrendChart::aReplyRepaintsOnlyTheColumnsItsSegmentTouched()
+{
+    Chart c;
+    c.samples(40, QStringLiteral("00.5"));
+    QCoreApplication::processEvents();
+    PaintedRegion painted;
+    c.Picture1.installEventFilter(&painted);
+    c.sample(QStringLiteral("01.5"));
+    QCoreApplication::processEvents();
+    // The segment from the 40th sample to the 41st, a column or two wide, over the whole rise.
+    const QRect bounds = painted.region.boundingRect();
+    QVERIFY2(bounds.contains(pixelOf(39.0, 0.5)) && bounds.contains(pixelOf(40.0, 1.5)),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(bounds.x()).arg(bounds.y()).arg(bounds.width()).arg(bounds.height())));
+    QVERIFY2(bounds.width() < kWidth / 10, qPrintable(QString::number(bounds.width())));
+    // What is shown there is what was drawn.
+    QVERIFY(colourNear(c.shown(), pixelOf(40.0, 1.5), kRed));
 }
 
 void TestTrendChart::repliesOnTheLineDrawTheSweepInTheWindow()

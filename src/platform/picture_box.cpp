@@ -77,7 +77,8 @@ PictureBox::Lines::~Lines()
     if (!m_painter.isActive())
         return;
     m_painter.end();
-    m_box.update();
+    if (!m_touched.isEmpty())
+        m_box.update(m_touched);
 }
 
 void PictureBox::Lines::line(QPointF from, QPointF to)
@@ -91,7 +92,14 @@ void PictureBox::Lines::line(QPointF from, QPointF to, const QColor& colour)
         return;
     if (m_painter.pen().color() != colour)
         m_painter.setPen(m_box.penFor(colour));
-    m_painter.drawLine(m_box.toPixels(from), m_box.toPixels(to));
+    const QPointF start = m_box.toPixels(from);
+    const QPointF end = m_box.toPixels(to);
+    m_painter.drawLine(start, end);
+    // Two pixels beyond the line all round hold every pixel it lights, whatever the rounding.
+    QRect touched = QRectF(start, end).normalized().adjusted(-2.0, -2.0, 2.0, 2.0).toAlignedRect();
+    if (m_clip)
+        touched &= *m_clip;
+    m_touched |= touched;
 }
 
 void PictureBox::Lines::clip(QPointF corner, QPointF oppositeCorner)
@@ -99,13 +107,15 @@ void PictureBox::Lines::clip(QPointF corner, QPointF oppositeCorner)
     if (!m_painter.isActive())
         return;
     const QRectF area = QRectF(m_box.toPixels(corner), m_box.toPixels(oppositeCorner)).normalized();
-    m_painter.setClipRect(area.adjusted(-1.0, -1.0, 1.0, 1.0).toAlignedRect());
+    m_clip = area.adjusted(-1.0, -1.0, 1.0, 1.0).toAlignedRect();
+    m_painter.setClipRect(*m_clip);
 }
 
 void PictureBox::Lines::unclip()
 {
     if (m_painter.isActive())
         m_painter.setClipping(false);
+    m_clip.reset();
 }
 
 const QPen& PictureBox::penFor(const QColor& colour)

@@ -6,6 +6,7 @@
 #include <QPen>
 #include <QPointF>
 #include <QWidget>
+#include <optional>
 
 // A picture box: lines drawn in user coordinates onto a surface that persists, so what has been
 // drawn survives the window being covered, minimised or restored.
@@ -23,8 +24,9 @@ public:
     void line(QPointF from, QPointF to);
     void line(QPointF from, QPointF to, const QColor& colour);
 
-    // Several lines through one painter and one repaint, for callers that draw often: a painter
-    // costs more than the short lines it draws. The lines appear when the batch ends.
+    // Several lines through one painter and one repaint of what they touched, for callers that
+    // draw often: a painter costs more than the short lines it draws, and a repaint of the whole
+    // box more than both. The lines appear when the batch ends.
     class Lines {
     public:
         explicit Lines(PictureBox& box);
@@ -43,6 +45,8 @@ public:
     private:
         PictureBox& m_box;
         QPainter m_painter;
+        std::optional<QRect> m_clip; // in widget pixels, while clipped
+        QRect m_touched;             // what the lines lit, to be repainted
     };
 
     // Erases everything drawn; the scale stays.
