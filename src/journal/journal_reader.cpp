@@ -12,11 +12,6 @@ namespace journal {
 
 namespace {
 
-// Read in blocks, so that a journal of millions of lines never sits in memory whole. A block and
-// the lines carried over from the one before are both held at once: a quarter of a megabyte reads
-// as fast as more, and a report or a history opened beside a run adds little memory.
-constexpr qint64 kBlockSize = 256 * 1024;
-
 QByteArrayView withoutCarriageReturn(QByteArrayView line)
 {
     return line.endsWith('\r') ? line.chopped(1) : line;
@@ -70,7 +65,7 @@ bool read(const QString& path, const std::function<void(const JournalEntry&)>& o
     QByteArray pending;
     bool headerSeen = false;
     while (true) {
-        const QByteArray block = file.read(kBlockSize);
+        const QByteArray block = file.read(kReadBlockSize);
         if (block.isEmpty())
             break;
         pending.append(block);

@@ -8,6 +8,12 @@
 // Reading a run journal back, for the history window and for --history.
 namespace journal {
 
+// Journals are read in blocks of this size, so that one of millions of lines never sits in memory
+// whole. A block and the lines carried over from the one before are both held at once: a quarter
+// of a megabyte reads as fast as more, and a report or a history opened beside a run adds little
+// memory.
+inline constexpr qint64 kReadBlockSize = 256 * 1024;
+
 // The folder the panel keeps its journals in: <generic data location>/duravel-panel/runs.
 QString runsFolder();
 

@@ -1,5 +1,7 @@
 #include "report/journal_bytes.h"
 
+#include "journal/journal_reader.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -7,9 +9,6 @@
 namespace report {
 
 namespace {
-
-// As the journal's reader reads: small enough to add little memory, large enough to read as fast.
-constexpr qint64 kBlockSize = 256 * 1024;
 
 QByteArray withoutCarriageReturn(QByteArray line)
 {
@@ -32,7 +31,7 @@ std::optional<JournalBytes> journalBytes(const QString& path, QString* error)
     QByteArray tail; // read but not yet ended by a line end
     int lines = 0;
     while (true) {
-        const QByteArray block = file.read(kBlockSize);
+        const QByteArray block = file.read(journal::kReadBlockSize);
         if (block.isEmpty())
             break;
         const qsizetype lastEnd = block.lastIndexOf('\n');
