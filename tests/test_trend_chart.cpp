@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
@@ -107,6 +108,7 @@ private slots:
     void valuesBeyondTheBoxAreClampedAndCutOff();
     void drawingSurvivesHidingAndShowing();
     void aReplyRepaintsOnlyTheColumnsItsSegmentTouched();
+    void aSweepDrawnInPartsIsTheSweepDrawnWhole();
     void repliesOnTheLineDrawTheSweepInTheWindow();
 };
 
@@ -323,6 +325,42 @@ void TestTrendChart::aReplyRepaintsOnlyTheColumnsItsSegmentTouched()
     QVERIFY2(bounds.width() < kWidth / 10, qPrintable(QString::number(bounds.width())));
     // What is shown there is what was drawn.
     QVERIFY(colourNear(c.shown(), pixelOf(40.0, 1.5), kRed));
+}
+
+// Each update redraws only what its newest segment can have covered; the picture must be the one
+// drawn by redrawing the whole axis and every tick before each segment, whatever the samples do:
+// cross the axis, run along it, sit on a tick, leave the box.
+void TestTrendChart::aSweepDrawnInPartsIsTheSweepDrawnWhole()
+{
+    Chart c;
+    PictureBox whole;
+    whole.setPalette(c.Picture1.palette());
+    whole.resize(kWidth, kHeight);
+    whole.show();
+    whole.setScale({0.0, 2.0}, {100.0, -0.8});
+    double before = 0.0;
+    for (int i = 0; i < 99; ++i) {
+        double value = std::round((1.3 * std::sin(i * 0.7) + 0.5 * std::cos(i * 2.3)) * 10.0) / 10.0;
+        if (i % 11 == 5)
+            value = 0.0;
+        if (i == 2 || i == 3)
+            value = 0.5;
+        if (i == 60)
+            value = 2.5;
+        if (i == 61)
+            value = -1.2;
+        pump::Reply reply;
+        reply.code = frames::Code::CurrentPressure;
+        reply.value = value;
+        c.chart.replyApplied(reply);
+
+        whole.line({0.0, 0.0}, {100.0, 0.0});
+        for (const double y : {0.5, 1.0, 1.5})
+            whole.line({0.0, y}, {1.5, y});
+        whole.line({i - 1.0, before}, {static_cast<double>(i), value}, kRed);
+        before = value;
+    }
+    QCOMPARE(c.shown(), whole.grab().toImage());
 }
 
 void TestTrendChart::repliesOnTheLineDrawTheSweepInTheWindow()

@@ -38,11 +38,12 @@ void TrendChart::replyApplied(const pump::Reply& reply)
         PictureBox::Lines lines(m_Picture1);
         // Axis and ticks go over the older segments and under the newest one. Since the last
         // update drew them, only the segment it added can have covered them: after the first
-        // update of a sweep they are redrawn across that segment's columns alone, and only as
-        // far as those columns reach, since a whole line rasterised only to be clipped cost more
-        // than all the rest of the update.
+        // update of a sweep they are redrawn within that segment's bounds alone, and only as far
+        // as its columns reach, since a whole line rasterised only to be clipped cost more than
+        // all the rest of the update; most updates then redraw nothing under a segment that
+        // stays clear of the axis.
         if (i > 0)
-            lines.clip({i - 2.0, kTopLeft.y()}, {i - 1.0, kBottomRight.y()});
+            lines.clip({i - 2.0, prhist(i - 2)}, {i - 1.0, prhist(i - 1)});
         lines.line({i > 0 ? i - 3.0 : 0.0, 0.0}, {i > 0 ? i : 100.0, 0.0});
         if (i - 2.0 <= kTickLength + 1.0)
             for (const double y : {0.5, 1.0, 1.5})

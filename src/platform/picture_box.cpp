@@ -62,23 +62,29 @@ void PictureBox::line(QPointF from, QPointF to, const QColor& colour)
 
 PictureBox::Lines::Lines(PictureBox& box)
     : m_box(box)
+    , m_painter(box.painter())
 {
-    if (m_box.m_surface.isNull())
-        m_box.m_surface = m_box.blankSurface();
-    // Before the box has a size there is nothing to draw on.
-    if (m_box.m_surface.isNull())
-        return;
-    m_painter.begin(&m_box.m_surface);
-    m_painter.setPen(m_box.m_forePen);
 }
 
 PictureBox::Lines::~Lines()
 {
-    if (!m_painter.isActive())
-        return;
-    m_painter.end();
+    unclip();
     if (!m_touched.isEmpty())
         m_box.update(m_touched);
+}
+
+QPainter* PictureBox::painter()
+{
+    if (m_surface.isNull())
+        m_surface = blankSurface();
+    // Before the box has a size there is nothing to draw on.
+    if (m_surface.isNull())
+        return nullptr;
+    if (!m_painter.isActive()) {
+        m_painter.begin(&m_surface);
+        m_painter.setPen(m_forePen);
+    }
+    return &m_painter;
 }
 
 void PictureBox::Lines::line(QPointF from, QPointF to)
@@ -88,33 +94,36 @@ void PictureBox::Lines::line(QPointF from, QPointF to)
 
 void PictureBox::Lines::line(QPointF from, QPointF to, const QColor& colour)
 {
-    if (!m_painter.isActive())
+    if (!m_painter)
         return;
-    if (m_painter.pen().color() != colour)
-        m_painter.setPen(m_box.penFor(colour));
     const QPointF start = m_box.toPixels(from);
     const QPointF end = m_box.toPixels(to);
-    m_painter.drawLine(start, end);
     // Two pixels beyond the line all round hold every pixel it lights, whatever the rounding.
     QRect touched = QRectF(start, end).normalized().adjusted(-2.0, -2.0, 2.0, 2.0).toAlignedRect();
-    if (m_clip)
+    if (m_clip) {
         touched &= *m_clip;
+        if (touched.isEmpty())
+            return;
+    }
+    if (m_painter->pen().color() != colour)
+        m_painter->setPen(m_box.penFor(colour));
+    m_painter->drawLine(start, end);
     m_touched |= touched;
 }
 
 void PictureBox::Lines::clip(QPointF corner, QPointF oppositeCorner)
 {
-    if (!m_painter.isActive())
+    if (!m_painter)
         return;
     const QRectF area = QRectF(m_box.toPixels(corner), m_box.toPixels(oppositeCorner)).normalized();
     m_clip = area.adjusted(-1.0, -1.0, 1.0, 1.0).toAlignedRect();
-    m_painter.setClipRect(*m_clip);
+    m_painter->setClipRect(*m_clip);
 }
 
 void PictureBox::Lines::unclip()
 {
-    if (m_painter.isActive())
-        m_painter.setClipping(false);
+    if (m_clip)
+        m_painter->setClipping(false);
     m_clip.reset();
 }
 
@@ -131,13 +140,10 @@ void PictureBox::cls()
 {
     if (m_surface.isNull())
         return;
+    if (m_painter.isActive())
+        m_painter.end();
     m_surface.fill(palette().color(QPalette::Base));
     update();
-}
-
-const QImage& PictureBox::surface() const
-{
-    return m_surface;
 }
 
 void PictureBox::paintEvent(QPaintEvent* event)
@@ -157,6 +163,8 @@ void PictureBox::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_surface.isNull())
         return;
+    if (m_painter.isActive())
+        m_painter.end();
     QImage resized = blankSurface();
     QPainter painter(&resized);
     painter.drawImage(QPointF(0, 0), m_surface);

@@ -24,9 +24,9 @@ public:
     void line(QPointF from, QPointF to);
     void line(QPointF from, QPointF to, const QColor& colour);
 
-    // Several lines through one painter and one repaint of what they touched, for callers that
-    // draw often: a painter costs more than the short lines it draws, and a repaint of the whole
-    // box more than both. The lines appear when the batch ends.
+    // Several lines and one repaint of what they touched, for callers that draw often: a repaint
+    // of the whole box costs more than the short lines it shows. The lines appear when the batch
+    // ends.
     class Lines {
     public:
         explicit Lines(PictureBox& box);
@@ -38,13 +38,14 @@ public:
         void line(QPointF from, QPointF to, const QColor& colour);
         // Until unclip(), lines touch only the area between these user corners, widened by a
         // pixel all round so that it holds every pixel a line between them lights: redrawing a
-        // long line over a short one then costs no more than the short one.
+        // long line over a short one then costs no more than the short one, and a line that
+        // misses the area costs nothing.
         void clip(QPointF corner, QPointF oppositeCorner);
         void unclip();
 
     private:
         PictureBox& m_box;
-        QPainter m_painter;
+        QPainter* m_painter; // the box's, or none while the box has no size
         std::optional<QRect> m_clip; // in widget pixels, while clipped
         QRect m_touched;             // what the lines lit, to be repainted
     };
@@ -52,9 +53,6 @@ public:
     // Erases everything drawn; the scale stays.
     void cls();
 
-    // The drawing at the widget's device pixel ratio, for tests and screenshots; null until the
-    // first line.
-    const QImage& surface() const;
     // Where a user coordinate falls, in widget pixels.
     QPointF toPixels(QPointF user) const;
 
@@ -64,6 +62,9 @@ protected:
 
 private:
     const QPen& penFor(const QColor& colour);
+    // The surface's painter, opened with the first line: opening one costs more than the lines a
+    // reply draws, so it stays open until the surface is wiped or replaced.
+    QPainter* painter();
     // A surface of the box's size in its background colour; null while the box has no size.
     QImage blankSurface() const;
 
@@ -75,4 +76,6 @@ private:
     // Pens kept, so that lines drawn again and again in the same colours build no pens.
     QPen m_forePen{m_foreColor, 0};
     QPen m_otherPen{m_foreColor, 0};
+    // After the surface, so that it is closed before the surface goes.
+    QPainter m_painter;
 };
