@@ -33,6 +33,14 @@ for library in libmosquitto libssl libQt6Network libqt6keychain; do
   grep -q "$library" <<<"$module_libraries" || fail "the module does not bring $library"
 done
 
+# Libraries come from where the system keeps them, for the built and the installed programs: an
+# empty or relative search path is read from the working folder.
+for program in "$build/bin/duravel-panel" "$build/bin/duravel-pump-sim" "$prefix/bin/duravel-panel" \
+  "$prefix/bin/duravel-pump-sim"; do
+  paths=$(readelf -d "$program" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]$/\2/p')
+  [ -z "$paths" ] || fail "$program searches '$paths' for libraries"
+done
+
 # Each size of the icon theme holds a picture of that size.
 for size in 16 22 24 32 48 64 128 256; do
   png=share/icons/hicolor/${size}x${size}/apps/$app.png
