@@ -28,6 +28,9 @@ constexpr double kTargetP99Ms = 20.0;
 // Ten a second, well inside the twenty a second the panel takes from the broker.
 constexpr auto kSpacing = std::chrono::milliseconds(100);
 constexpr auto kFrameTimeout = std::chrono::seconds(2);
+// The reply to a command goes out after its frame: the last one is still on its way when the
+// last frame arrives.
+constexpr int kLastReplyTimeoutMs = 2000;
 
 // The pump's end of the line, on a thread of its own: answers polls and echoes set values at
 // once, as the pump does, and notes when each set-flow frame arrived.
@@ -141,14 +144,16 @@ int mqttCommand(int commands)
     });
     runEventLoopUntil([&] { return finished.load(); }, commands * 2500 + 5000, 20);
     script.join();
+    runEventLoopUntil([&] { return lab.messages() >= commands; }, kLastReplyTimeoutMs, 5);
+    const long heard = lab.messages();
 
     const double p99 = percentile(delays, 0.99);
-    const bool met = missed == 0 && p99 < kTargetP99Ms;
+    const bool met = missed == 0 && heard == commands && p99 < kTargetP99Ms;
     std::printf("mqtt-command: %d set_flow commands from the lab's client over the broker on loopback, ten a second, "
                 "each to its frame on the line: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms "
-                "(target 99th percentile under %.0f ms: %s)%s; replies heard %ld\n",
+                "(target 99th percentile under %.0f ms, every command answered: %s)%s; replies heard %ld of %d\n",
                 commands, percentile(delays, 0.5), p99, delays.empty() ? 0.0 : *std::max_element(delays.begin(), delays.end()),
                 kTargetP99Ms, met ? "met" : "MISSED",
-                missed ? qPrintable(QStringLiteral(", %1 never arrived").arg(missed)) : "", lab.messages());
+                missed ? qPrintable(QStringLiteral(", %1 never arrived").arg(missed)) : "", heard, commands);
     return met ? 0 : 1;
 }
