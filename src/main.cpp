@@ -1,9 +1,9 @@
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/program.h"
-#include "history/history_alone.h"
 #include "panel/main_window.h"
 #include "panel/panel_style.h"
+#include "panel/plot_windows.h"
 #include "platform/qt_translation.h"
 #include "platform/settings_file.h"
 #include "report/report_command.h"
@@ -50,8 +50,14 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QString::fromLatin1(program::kName));
     QApplication::setApplicationVersion(QString::fromLatin1(program::kVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.duravel.Panel"));
-    if (line.history)
-        return history::runAlone(line.historyFile.value_or(QString()));
+    if (line.history) {
+        const std::variant<PlotModule*, QString> plots = plotmodule::module();
+        if (const QString* why = std::get_if<QString>(&plots)) {
+            std::fprintf(stderr, "%s\n", qPrintable(*why));
+            return 1;
+        }
+        return std::get<PlotModule*>(plots)->historyAlone(line.historyFile.value_or(QString()));
+    }
     MainWindow window;
     // Ended from outside, the panel takes its close path rather than stopping mid-write.
     StopSignals stopSignals;

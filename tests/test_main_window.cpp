@@ -1,5 +1,8 @@
 #include "events/frames.h"
+#include "history/history_model.h"
+#include "history/history_window.h"
 #include "panel/main_window.h"
+#include "panel/plot_windows.h"
 #include "platform/picture_box.h"
 #include "platform/settings_file.h"
 #include "platform/serial_port.h"
@@ -15,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -56,6 +60,8 @@ private slots:
     void statusBarNamesThePumpKeyedSetpointsAddress();
     void stopSignalsAreHeardWhileAModalBoxWaits();
     void badSettingsAreToldInOneBoxAtEveryStart();
+    void historyHearsTheSessionFromItsFirstEntry();
+    void plotsModuleLoadedOrToldWhyNot();
 };
 
 void TestMainWindow::startsInThePortClosedState()
@@ -285,6 +291,58 @@ void TestMainWindow::badSettingsAreToldInOneBoxAtEveryStart()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), contents);
     }
+}
+
+// The plots' module is loaded after the window's first paint or for the first window that wants
+// it; the entries the journal took before it reach the history all the same.
+void TestMainWindow::historyHearsTheSessionFromItsFirstEntry()
+{
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    FakeDialogs dialogs;
+    MainWindow window(&dialogs);
+    // Never painted: the line's opening is journaled while the module is not loaded yet.
+    PtyPair pty;
+    dialogs.answer(pty.device());
+    barEntry(window, "Communication")->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return caption(window, "lineStatus").endsWith(QStringLiteral("已连接")); }, 5000));
+    const qint64 opened = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY(!window.findChild<HistoryWindow*>());
+
+    window.findChild<QAction*>(QStringLiteral("history"))->trigger();
+    auto* history = window.findChild<HistoryWindow*>(QStringLiteral("historyWindow"));
+    QVERIFY(history);
+    const HistoryModel& model = *history->shownModel();
+    QVERIFY(model.firstMs());
+    QVERIFY(*model.firstMs() >= before);
+    QVERIFY(*model.firstMs() <= opened);
+    QVERIFY(dialogs.messages.isEmpty());
+}
+
+void TestMainWindow::plotsModuleLoadedOrToldWhyNot()
+{
+#if DURAVEL_PLOTS_MODULE
+    QTemporaryDir empty;
+    const auto missing = plotmodule::loadFrom(empty.path());
+    QVERIFY(std::holds_alternative<QString>(missing));
+    QVERIFY2(std::get<QString>(missing).startsWith(QStringLiteral("找不到曲线与打印模块 ")),
+             qPrintable(std::get<QString>(missing)));
+
+    QTemporaryDir broken;
+    QFile notAModule(broken.filePath(QStringLiteral("duravel-plots.so")));
+    QVERIFY(notAModule.open(QIODevice::WriteOnly));
+    notAModule.write("not a library");
+    notAModule.close();
+    const auto unloadable = plotmodule::loadFrom(broken.path());
+    QVERIFY(std::holds_alternative<QString>(unloadable));
+    QVERIFY(std::get<QString>(unloadable).startsWith(QStringLiteral("曲线与打印模块无法载入：")));
+
+    // The module the build put beside the programs, every symbol bound as the panel loads it.
+    const auto found = plotmodule::loadFrom(QCoreApplication::applicationDirPath());
+    QVERIFY2(std::holds_alternative<PlotModule*>(found),
+             qPrintable(std::holds_alternative<QString>(found) ? std::get<QString>(found) : QString()));
+#else
+    QSKIP("the plots are linked into the program");
+#endif
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -4,6 +4,7 @@
 #include "history/history_window.h"
 #include "history/load_journal.h"
 #include "journal/journal_reader.h"
+#include "platform/print_dialog.h"
 #include "platform/qt_dialogs.h"
 #include "platform/settings_file.h"
 
@@ -32,7 +33,7 @@ int runAlone(const QString& file)
     if (!model)
         return fail(QStringLiteral("运行记录无法读取：%1").arg(error));
 
-    QtDialogs dialogs(nullptr);
+    QtDialogs dialogs(nullptr, &showPrintDialog);
     SettingsFile settings(SettingsFile::defaultPath());
     HistoryWindow window(nullptr, dialogs, settings);
     window.showLoaded(std::move(model), path);

@@ -20,6 +20,7 @@
 #include "panel/menus.h"
 #include "panel/operator_commands.h"
 #include "panel/operator_messages.h"
+#include "panel/plot_windows.h"
 #include "panel/port_prompt.h"
 #include "panel/pump_listeners.h"
 #include "panel/run_record.h"
@@ -54,7 +55,7 @@
 
 MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     : QMainWindow(parent)
-    , m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this))
+    , m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this, &plotmodule::choosePrinter))
     , m_dialogs(dialogs ? *dialogs : *m_ownDialogs)
     , m_settings(std::make_unique<SettingsFile>(SettingsFile::defaultPath()))
 {
@@ -83,8 +84,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     // The journal hears every pump event in the first phase.
     wireJournal();
     m_sideWindows = std::make_unique<SideWindows>(
-        SideWindows::Shown{*m_programRunner, *m_pumpedVolume, *m_runExclusion, m_record->history(),
-                           m_record->journal(), *m_settings},
+        SideWindows::Shown{*m_programRunner, *m_pumpedVolume, *m_runExclusion, *m_record, *m_settings},
         m_dialogs, this);
     wireLink();
     wireOperatorCommands();

@@ -2,7 +2,7 @@
 
 #include "alarms/alarm_list.h"
 #include "app/program.h"
-#include "history/history_model.h"
+#include "journal/journal_entry.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "journal/run_log.h"
@@ -15,11 +15,19 @@
 
 #include <QDateTime>
 #include <QSysInfo>
+#include <utility>
+#include <vector>
+
+struct RunRecord::HistoryFeed {
+    std::function<void(const JournalEntry&)> feed;
+    std::vector<JournalEntry> kept;
+    bool forgone = false;
+};
 
 RunRecord::RunRecord(Sources sources, QObject* owner)
     : m_log(new RunLog(owner))
     , m_journal(new JournalWriter(journal::runsFolder(), QDateTime::currentDateTime(), owner))
-    , m_history(new HistoryModel(owner))
+    , m_history(std::make_shared<HistoryFeed>())
     , m_quitTrace(std::make_unique<QuitTrace>(*m_log, *m_journal, sources.runState, sources.stops))
 {
     m_log->openWith({userName(), QSysInfo::machineHostName(), QString::fromLatin1(program::kVersion)});
@@ -34,10 +42,28 @@ RunRecord::RunRecord(Sources sources, QObject* owner)
     QObject::connect(&sources.alarms, &AlarmList::journalEvent, m_log, &RunLog::alarmEvent);
     QObject::connect(&sources.programs, &ProgramRunner::happened, m_log, &RunLog::programEvent);
     QObject::connect(m_log, &RunLog::entry, m_journal, &JournalWriter::add);
-    QObject::connect(m_log, &RunLog::entry, m_history, &HistoryModel::add);
+    QObject::connect(m_log, &RunLog::entry, m_log, [history = m_history](const JournalEntry& entry) {
+        if (history->feed)
+            history->feed(entry);
+        else if (!history->forgone)
+            history->kept.push_back(entry);
+    });
 }
 
 RunRecord::~RunRecord() = default;
+
+void RunRecord::attachHistory(std::function<void(const JournalEntry&)> feed)
+{
+    for (const JournalEntry& entry : std::exchange(m_history->kept, {}))
+        feed(entry);
+    m_history->feed = std::move(feed);
+}
+
+void RunRecord::forgoHistory()
+{
+    m_history->forgone = true;
+    m_history->kept.clear();
+}
 
 void RunRecord::quit(journal::Quit how)
 {

@@ -1,22 +1,55 @@
 #include "panel/side_windows.h"
 
-#include "history/history_window.h"
+#include "panel/plot_windows.h"
 #include "panel/program_report.h"
+#include "panel/run_record.h"
+#include "platform/dialogs.h"
 #include "platform/last_folder.h"
-#include "program/program_window.h"
 #include "records/record_file.h"
 #include "records/record_viewer.h"
-#include "records/test_print.h"
 #include "report/report_folder.h"
 
-#include <QPrinter>
+#include <QEvent>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Calls then once, after the window's first paint: by then it is mapped and drawn, and what is
+// loaded meanwhile keeps nobody waiting.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> then)
+        : QObject(window)
+        , m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), m_then);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+} // namespace
 
 SideWindows::SideWindows(Shown shown, Dialogs& dialogs, QWidget* window)
     : m_shown(std::move(shown))
     , m_dialogs(dialogs)
     , m_window(window)
-    , m_programReport(new ProgramReport(m_shown.programs, m_shown.journal, m_shown.settings, window))
+    , m_programReport(new ProgramReport(m_shown.programs, m_shown.record.journal(), m_shown.settings, window))
 {
+    // The history must hear the session from its start: its entries are kept until then.
+    new AfterFirstPaint(window, [this] { plots(); });
 }
 
 SideWindows::~SideWindows() = default;
@@ -29,13 +62,36 @@ QStringList SideWindows::settingProblems() const
     return problems;
 }
 
+PlotWindows* SideWindows::plots()
+{
+    if (m_plots || m_plotsMissing)
+        return m_plots.get();
+    const std::variant<PlotModule*, QString> module = plotmodule::module();
+    if (const QString* why = std::get_if<QString>(&module)) {
+        m_plotsMissing = *why;
+        m_shown.record.forgoHistory();
+        return nullptr;
+    }
+    m_plots = std::get<PlotModule*>(module)->windows({m_shown.programs, m_shown.volume, m_shown.exclusion,
+                                                      m_shown.record.journal(), m_shown.settings, m_dialogs, m_window});
+    m_shown.record.attachHistory([plots = m_plots.get()](const JournalEntry& entry) { plots->add(entry); });
+    m_plots->showReportLine(m_programReport->line());
+    QObject::connect(m_programReport, &ProgramReport::lineChanged, m_window,
+                     [plots = m_plots.get()](const QString& line) { plots->showReportLine(line); });
+    return m_plots.get();
+}
+
+void SideWindows::withPlots(void (PlotWindows::*show)())
+{
+    if (PlotWindows* windows = plots())
+        (windows->*show)();
+    else
+        m_dialogs.message(*m_plotsMissing, QStringLiteral("曲线与打印"));
+}
+
 void SideWindows::print()
 {
-    if (!m_testPrint) {
-        m_printer = std::make_unique<QPrinter>();
-        m_testPrint = std::make_unique<TestPrint>(*m_printer, m_dialogs);
-    }
-    m_testPrint->print();
+    withPlots(&PlotWindows::print);
 }
 
 void SideWindows::showRecordViewer()
@@ -50,19 +106,10 @@ void SideWindows::showRecordViewer()
 
 void SideWindows::showProgram()
 {
-    if (!m_programWindow) {
-        m_programWindow = new ProgramWindow(m_shown.programs, m_shown.volume, m_dialogs, m_shown.exclusion, m_window);
-        m_programWindow->showReportLine(m_programReport->line());
-        QObject::connect(m_programReport, &ProgramReport::lineChanged, m_programWindow, &ProgramWindow::showReportLine);
-    }
-    m_programWindow->present();
+    withPlots(&PlotWindows::showProgram);
 }
 
 void SideWindows::showHistory()
 {
-    if (!m_historyWindow) {
-        m_historyWindow = new HistoryWindow(&m_shown.history, m_dialogs, m_shown.settings, m_window);
-        m_historyWindow->setLiveJournal(&m_shown.journal);
-    }
-    m_historyWindow->present();
+    withPlots(&PlotWindows::showHistory);
 }

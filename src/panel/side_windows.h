@@ -1,33 +1,31 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class Dialogs;
-class HistoryModel;
-class HistoryWindow;
-class JournalWriter;
+class PlotWindows;
 class ProgramReport;
 class ProgramRunner;
-class ProgramWindow;
 class PumpedVolume;
-class QPrinter;
 class QWidget;
 class RecordViewer;
 class RunExclusion;
+class RunRecord;
 class SettingsFile;
-class TestPrint;
 
 // The windows and the print the menus open beside the main window, each made on first use so
-// that start-up pays for none of them.
+// that start-up pays for none of them. Those that plot or print come with the plotting and
+// printing libraries, loaded once the main window is up (PlotWindows).
 class SideWindows {
 public:
     struct Shown {
         ProgramRunner& programs;
         const PumpedVolume& volume;
         const RunExclusion& exclusion;
-        HistoryModel& history;
-        JournalWriter& journal;
+        RunRecord& record;
         SettingsFile& settings;
     };
 
@@ -44,14 +42,16 @@ public:
     void showHistory();
 
 private:
+    // Loaded on the first call; nothing, and the reason told, when the module cannot be loaded.
+    PlotWindows* plots();
+    void withPlots(void (PlotWindows::*show)());
+
     Shown m_shown;
     Dialogs& m_dialogs;
     QWidget* m_window;
-    std::unique_ptr<QPrinter> m_printer; // the print support loads with the first printer
-    std::unique_ptr<TestPrint> m_testPrint;
     RecordViewer* m_recordViewer = nullptr; // Form2
-    ProgramWindow* m_programWindow = nullptr;
     // From start-up: a program started from the broker ends with its report too.
     ProgramReport* m_programReport;
-    HistoryWindow* m_historyWindow = nullptr;
+    std::unique_ptr<PlotWindows> m_plots;
+    std::optional<QString> m_plotsMissing;
 };

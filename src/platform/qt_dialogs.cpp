@@ -3,8 +3,6 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace {
 
@@ -18,8 +16,9 @@ std::optional<QString> chosenFile(const QString& path)
 
 } // namespace
 
-QtDialogs::QtDialogs(QWidget* parent)
+QtDialogs::QtDialogs(QWidget* parent, PrinterChooser chooser)
     : m_parent(parent)
+    , m_chooser(std::move(chooser))
 {
 }
 
@@ -66,9 +65,7 @@ void QtDialogs::closeNotice(int id)
 
 bool QtDialogs::choosePrinter(QPrinter& printer)
 {
-    QPrintDialog dialog(&printer, m_parent);
-    dialog.setObjectName(QStringLiteral("printDialog"));
-    return dialog.exec() == QDialog::Accepted;
+    return m_chooser && m_chooser(printer, m_parent);
 }
 
 std::optional<QString> QtDialogs::openFileName(const QString& title, const QString& path,

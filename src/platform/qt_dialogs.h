@@ -5,13 +5,18 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QPointer>
+#include <functional>
 
 class QWidget;
 
 // Qt's input dialog, message box, print dialog and file choosers, modal over the given window.
 class QtDialogs final : public Dialogs {
 public:
-    explicit QtDialogs(QWidget* parent);
+    // The print dialog comes from whoever made these dialogs: it needs the print support, which
+    // the panel loads only with what prints. Without one there is no printer to choose.
+    using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
+
+    explicit QtDialogs(QWidget* parent, PrinterChooser chooser = {});
 
     std::optional<QString> prompt(const QString& text, const QString& title,
                                   const QString& defaultAnswer) override;
@@ -26,6 +31,7 @@ public:
 
 private:
     QWidget* m_parent;
+    PrinterChooser m_chooser;
     QHash<int, QPointer<QMessageBox>> m_notices;
     int m_lastNotice = 0;
 };

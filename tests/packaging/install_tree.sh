@@ -33,6 +33,19 @@ for library in libmosquitto libssl libQt6Network libqt6keychain; do
   grep -q "$library" <<<"$module_libraries" || fail "the module does not bring $library"
 done
 
+# The plots and the printing are a module too, loaded once the window is up: the panel starts
+# without QCustomPlot and Print Support. The installed program finds it and binds it whole: its
+# --history then gets as far as the journal it is given.
+plots=$(cd "$prefix" && ls lib/duravel-panel/duravel-plots.so lib/*/duravel-panel/duravel-plots.so 2>/dev/null | head -1)
+[ -n "$plots" ] || fail "not installed: lib/duravel-panel/duravel-plots.so"
+plots_libraries=$([ -z "$plots" ] || ldd "$prefix/$plots")
+for library in libQCustomPlotQt6 libQt6PrintSupport; do
+  grep -q "$library" <<<"$panel_libraries" && fail "duravel-panel loads $library at start"
+  grep -q "$library" <<<"$plots_libraries" || fail "the plots' module does not bring $library"
+done
+told=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/duravel-panel" --history "$prefix/no-such-journal.csv" 2>&1)
+grep -q '运行记录无法读取' <<<"$told" || fail "the installed panel's --history says '$told'"
+
 # Libraries come from where the system keeps them, for the built and the installed programs: an
 # empty or relative search path is read from the working folder.
 for program in "$build/bin/duravel-panel" "$build/bin/duravel-pump-sim" "$prefix/bin/duravel-panel" \
