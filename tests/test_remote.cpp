@@ -482,20 +482,33 @@ void TestRemote::bridgeStatusRetainedCoalescedAndAgainOnConnecting()
 void TestRemote::bridgeEventsWaitForTheBrokerAndGoInOrder()
 {
     BridgeRig rig;
+    const auto codes = [&rig] {
+        QStringList sent;
+        for (const ScriptedTransport::Published& p : std::as_const(rig.transport.published)) {
+            if (p.topic != QStringLiteral("duravel/pump-1/events"))
+                continue;
+            if (p.qos != 1 || p.retain)
+                return QStringList{QStringLiteral("not QoS 1 or retained")};
+            sent << object(p.payload).value("code").toString();
+        }
+        return sent;
+    };
     rig.bridge.journalEntry(makeEntry(kAt, JournalEntry::Kind::Run, "start", 0, QString()));
     rig.bridge.journalEntry(makeEntry(kAt, JournalEntry::Kind::Run, "pause", 5, QString()));
     QVERIFY(rig.transport.published.isEmpty());
     rig.transport.connectNow();
+    QCOMPARE(codes(), (QStringList{"start", "pause"}));
+
+    // Once on the broker, entries are gathered for a moment and go together.
     rig.bridge.journalEntry(makeEntry(kAt, JournalEntry::Kind::Run, "continue", 5, QString()));
-    QStringList codes;
-    for (const ScriptedTransport::Published& p : std::as_const(rig.transport.published)) {
-        if (p.topic != QStringLiteral("duravel/pump-1/events"))
-            continue;
-        QCOMPARE(p.qos, 1);
-        QVERIFY(!p.retain);
-        codes << object(p.payload).value("code").toString();
-    }
-    QCOMPARE(codes, (QStringList{"start", "pause", "continue"}));
+    rig.bridge.journalEntry(makeEntry(kAt, JournalEntry::Kind::Run, "pause", 7, QString()));
+    QCOMPARE(codes(), (QStringList{"start", "pause"}));
+    QTRY_COMPARE_WITH_TIMEOUT(codes(), (QStringList{"start", "pause", "continue", "pause"}), 5 * MqttBridge::kEventGapMs);
+
+    // Those still gathered when the panel ends go before its last word.
+    rig.bridge.journalEntry(makeEntry(kAt, JournalEntry::Kind::Run, "end", 9, QString()));
+    rig.bridge.finish();
+    QCOMPARE(codes(), (QStringList{"start", "pause", "continue", "pause", "end"}));
 }
 
 void TestRemote::bridgeAnswersCommandsAndJournalsBeforeCarryingOut()

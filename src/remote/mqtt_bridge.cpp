@@ -54,6 +54,12 @@ MqttBridge::MqttBridge(MqttTransport& transport, const QString& name, bool contr
         if (m_statusDue)
             publishStatus();
     });
+    m_eventTimer.setSingleShot(true);
+    m_eventTimer.setInterval(kEventGapMs);
+    connect(&m_eventTimer, &QTimer::timeout, this, [this] {
+        if (m_transport.isConnected())
+            flushEvents();
+    });
     connect(&m_transport, &MqttTransport::connected, this, &MqttBridge::connected);
     connect(&m_transport, &MqttTransport::messageReceived, this, &MqttBridge::messageReceived);
 }
@@ -102,8 +108,8 @@ RemoteStatus MqttBridge::currentStatus()
 void MqttBridge::journalEntry(const JournalEntry& entry)
 {
     m_events.add(entry);
-    if (m_transport.isConnected())
-        flushEvents();
+    if (m_transport.isConnected() && !m_eventTimer.isActive())
+        m_eventTimer.start();
 }
 
 void MqttBridge::flushEvents()
@@ -126,6 +132,9 @@ void MqttBridge::finish()
         return;
     m_finished = true;
     m_statusTimer.stop();
+    m_eventTimer.stop();
+    if (m_transport.isConnected())
+        flushEvents();
     m_inbox.clear();
     // The state the panel left the pump in stays for the dashboard, told apart from a vanished
     // panel's by quit.

@@ -19,8 +19,8 @@ struct MqttMessage;
 
 // The panel on the lab's broker, under duravel/NAME/: whether it is online (retained, beside the
 // last status), its status (retained, on every change but at most kStatusPerSecond times a second,
-// the last state always going out), the journal's entries as events (queued while the broker is
-// away), and commands answered on reply (and on the sender's Response Topic when it is one of the
+// the last state always going out), the journal's entries as events (gathered for kEventGapMs and
+// sent together, queued while the broker is away), and commands answered on reply (and on the sender's Response Topic when it is one of the
 // panel's own), a few a turn of the event loop (CommandInbox), their refusals told to the journal
 // (RefusalRecord). It never waits for the network: the transport publishes without waiting. The
 // transport outlives it.
@@ -29,6 +29,9 @@ class MqttBridge : public QObject {
 public:
     static constexpr int kStatusPerSecond = 10;
     static constexpr int kFinishTimeoutMs = 2'000;
+    // At the line's pace an entry comes every 9 ms: sent as they come, each would cost its own
+    // write, its own segment to the broker and its own wake-up for the acknowledgement.
+    static constexpr int kEventGapMs = 100;
 
     // What the bridge reads and does, handed in by the panel.
     struct Panel {
@@ -88,6 +91,7 @@ private:
     CommandInbox m_inbox;
     RefusalRecord m_refusals;
     QTimer m_statusTimer;  // the gap after a status published
+    QTimer m_eventTimer;   // the entries gathered since the first that waits
     bool m_statusDue = false; // a change came within that gap
     std::optional<RemoteStatus> m_published; // the last status the broker took
     journal::LocalOffset m_localOffset;
