@@ -74,10 +74,16 @@ PlotWindows* SideWindows::plots()
     }
     m_plots = std::get<PlotModule*>(module)->windows({m_shown.programs, m_shown.volume, m_shown.exclusion,
                                                       m_shown.record.journal(), m_shown.settings, m_dialogs, m_window});
-    m_shown.record.attachHistory([plots = m_plots.get()](const JournalEntry& entry) { plots->add(entry); });
+    const std::weak_ptr<PlotWindows> weak = m_plots;
+    m_shown.record.attachHistory([weak](const JournalEntry& entry) {
+        if (const std::shared_ptr<PlotWindows> plots = weak.lock())
+            plots->add(entry);
+    });
     m_plots->showReportLine(m_programReport->line());
-    QObject::connect(m_programReport, &ProgramReport::lineChanged, m_window,
-                     [plots = m_plots.get()](const QString& line) { plots->showReportLine(line); });
+    QObject::connect(m_programReport, &ProgramReport::lineChanged, m_window, [weak](const QString& line) {
+        if (const std::shared_ptr<PlotWindows> plots = weak.lock())
+            plots->showReportLine(line);
+    });
     return m_plots.get();
 }
 

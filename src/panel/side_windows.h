@@ -52,6 +52,7 @@ private:
     RecordViewer* m_recordViewer = nullptr; // Form2
     // From start-up: a program started from the broker ends with its report too.
     ProgramReport* m_programReport;
-    std::unique_ptr<PlotWindows> m_plots;
+    // Shared with the history's feed and the report line's connection, which may outlive this.
+    std::shared_ptr<PlotWindows> m_plots;
     std::optional<QString> m_plotsMissing;
 };
