@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr int kPlotsAtTheLatestMs = 2000;
+
 // Calls then once, after the window's first paint: by then it is mapped and drawn, and what is
 // loaded meanwhile keeps nobody waiting.
 class AfterFirstPaint final : public QObject {
@@ -48,8 +50,10 @@ SideWindows::SideWindows(Shown shown, Dialogs& dialogs, QWidget* window)
     , m_window(window)
     , m_programReport(new ProgramReport(m_shown.programs, m_shown.record.journal(), m_shown.settings, window))
 {
-    // The history must hear the session from its start: its entries are kept until then.
+    // The history must hear the session from its start: its entries are kept until then. A
+    // window that is not painted soon (started minimized) has them loaded all the same.
     new AfterFirstPaint(window, [this] { plots(); });
+    QTimer::singleShot(kPlotsAtTheLatestMs, window, [this] { plots(); });
 }
 
 SideWindows::~SideWindows() = default;
